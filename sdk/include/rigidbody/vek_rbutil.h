@@ -1,0 +1,33 @@
+#pragma once
+
+#include "vek_set.h"
+
+namespace vek {
+
+class RBElement;
+class RBGeometry;
+class RigidBody;
+
+/// Mass properties and uniform scaling of bodies and their shapes.
+class VEK_API RBUtil {
+public:
+    RBUtil() = delete;
+
+    /// Gives the body the inertia of a solid box of its mass and of the size of the box around its elements,
+    /// as if that were centred on the body's origin. Custom mesh elements do not count; a body with nothing
+    /// else gets the zero tensor.
+    static void computeInertiaTensor(RigidBody* body);
+
+    /// Scales a geometry about its origin, unless it is in `scaled` already, and adds it to that set, which
+    /// may be null. The host's own geometry classes, and meshes that read the host's arrays, stay as they
+    /// are.
+    static void scale(RBGeometry* geometry, float factor, Set<RBGeometry*>* scaled);
+
+    /// Scales an element's geometry and its offset from the body's origin.
+    static void scale(RBElement* element, float factor, Set<RBGeometry*>* scaled);
+
+    /// Scales all elements of a body. Its frame, mass and inertia stay.
+    static void scale(RigidBody* body, float factor, Set<RBGeometry*>* scaled);
+};
+
+} // namespace vek
