@@ -1,0 +1,83 @@
+#pragma once
+
+#include "rigidbody/vek_rbsolver.h"
+
+#include <memory>
+
+namespace vek {
+
+/// A sequential-impulse solver: projected Gauss-Seidel, started from half of each row's last impulse.
+///
+/// A solve sweeps the rows in their order a fixed number of times, adds a share of the bodies' accelerations
+/// after each sweep, and then moves the active bodies. As the last share follows the last sweep, a resting
+/// body keeps a speed of about gravity times the step over the number of sweeps. There is no gyroscopic term.
+/// Sleeping bodies lend their mass to a row but stand still.
+class VEK_API HarvaneSolver : public RBSolver {
+    VEK_ALLOCATED(HarvaneSolver)
+
+public:
+    enum class FrictionModel : unsigned {
+        None = 0,
+        /// One more row for each sliding contact, along the direction in which it slides.
+        OneDirection = 1,
+        /// Two more rows for each contact, along a fixed pair of tangents.
+        TwoDirections = 2,
+        /// No rows: one impulse for each contact, at the start of the next solve. The cheapest model, under
+        /// which bodies creep down slopes until they sleep.
+        Fast = 3,
+    };
+
+    HarvaneSolver();
+    HarvaneSolver(FrictionModel frictionModel, unsigned maximumIterations, float tolerance);
+
+    /// A copy has the parameters and the module of the original, and no memory of its last solve.
+    HarvaneSolver(const HarvaneSolver& other);
+    HarvaneSolver& operator=(const HarvaneSolver& other);
+
+    ~HarvaneSolver() override;
+
+    /// The solver must have a module.
+    void solve(const Set<RigidBody*>* bodies, const Array<RBConstraint*>* constraints, float dt) override;
+    void bodyRemoved(RigidBody* body) override;
+
+    void setFrictionModel(FrictionModel model);
+    FrictionModel getFrictionModel() const { return m_parameters.frictionModel; }
+
+    /// A sweep leaves a row alone whose relative velocity is this close to its target.
+    void setTolerance(float tolerance);
+    float getTolerance() const { return m_parameters.tolerance; }
+
+    /// The number of sweeps in every solve; there is no early exit. 0 counts as 1.
+    void setMaximumIterations(unsigned iterations);
+    unsigned getMaximumIterations() const { return m_parameters.maximumIterations; }
+
+    /// The rate, per second, at which a row's error becomes target velocity.
+    void setErrorReduction(float rate);
+    float getErrorReduction() const { return m_parameters.errorReduction; }
+
+    /// The most, in radians per step, by which the sweeps of one solve raise a body's spin about each of its
+    /// own axes. Fast friction has the same allowance again.
+    void setRotationEpsilon(float epsilon);
+    float getRotationEpsilon() const { return m_parameters.rotationEpsilon; }
+
+private:
+    struct Parameters {
+        FrictionModel frictionModel = FrictionModel::Fast;
+        float tolerance = 0.01f;
+        unsigned maximumIterations = 20;
+        float errorReduction = 20;
+        float rotationEpsilon = 0.04f;
+    };
+
+    /// The bodies and rows of the current solve, or of the last one.
+    class System;
+
+    explicit HarvaneSolver(const Parameters& parameters);
+
+    void createDBGInformation() const;
+
+    Parameters m_parameters;
+    std::unique_ptr<System> m_system;
+};
+
+} // namespace vek
