@@ -27,11 +27,7 @@ public:
     void setBase(const Matrix& base) { m_base = base; }
 
     /// The half widths of the smallest axis-aligned box around this one.
-    Vector getAABBExtent() const {
-        return m_base.getColumnVector(0).abs().scale(getExtent().getX()) +
-               m_base.getColumnVector(1).abs().scale(getExtent().getY()) +
-               m_base.getColumnVector(2).abs().scale(getExtent().getZ());
-    }
+    Vector getAABBExtent() const { return m_base.abs().transform(getExtent()); }
     AABB getAABB() const { return AABB(getOrigin(), getAABBExtent()); }
 
     bool contains(const Point& point) const;

@@ -26,10 +26,10 @@ public:
     explicit Plane(const float* values) : Plane(values[0], values[1], values[2], values[3]) {}
 
     Plane(const Point& point, const Vector& normal)
-        : Plane(normal.getX(), normal.getY(), normal.getZ(), -normal.dot(Vector(point))) {}
+        : Plane(normal.getX(), normal.getY(), normal.getZ(), -normal.dot(point)) {}
 
     /// These two take the normal as it is, without normalizing it again.
-    Plane(const Point& point, const Direction& normal) : Plane(normal, -normal.dot(Vector(point))) {}
+    Plane(const Point& point, const Direction& normal) : Plane(normal, -normal.dot(point)) {}
     Plane(const Direction& normal, float d)
         : m_x(normal.getX()), m_y(normal.getY()), m_z(normal.getZ()), m_d(d) {
         if (normal.isZero())

@@ -50,9 +50,9 @@ public:
 
     /// The vertex farthest along `direction`, the later one on a tie.
     Point support(const Vector& direction, const Point& /*hint*/) const {
-        const float reach0 = direction.dot(Vector(m_vertices[0]));
-        const float reach1 = direction.dot(Vector(m_vertices[1]));
-        const float reach2 = direction.dot(Vector(m_vertices[2]));
+        const float reach0 = direction.dot(m_vertices[0]);
+        const float reach1 = direction.dot(m_vertices[1]);
+        const float reach2 = direction.dot(m_vertices[2]);
         if (reach0 > reach1)
             return m_vertices[reach0 > reach2 ? 0 : 2];
         return m_vertices[reach1 > reach2 ? 1 : 2];

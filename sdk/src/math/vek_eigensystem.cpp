@@ -7,16 +7,13 @@ namespace {
 
 constexpr int maximumIterations = 8;
 
-// A Householder reduction to tridiagonal form, then the QL algorithm with implicit shifts. The system's values
-// hold the diagonal throughout, and its vectors the product of the transformations so far.
+// A Householder reduction to tridiagonal form, then the QL algorithm with implicit shifts. The system's
+// values hold the diagonal throughout, and its vectors the product of the transformations so far.
 class TridiagonalSolver {
 public:
     explicit TridiagonalSolver(const Matrix& symmetric) {
-        const Vector second = symmetric.getColumnVector(1);
-        const Vector third = symmetric.getColumnVector(2);
-        const float m00 = symmetric.getColumnVector(0).getX();
-        const float m01 = second.getX(), m11 = second.getY();
-        const float m02 = third.getX(), m12 = third.getY(), m22 = third.getZ();
+        const float m00 = symmetric[0][0], m01 = symmetric[0][1], m02 = symmetric[0][2];
+        const float m11 = symmetric[1][1], m12 = symmetric[1][2], m22 = symmetric[2][2];
 
         if (m02 == 0.0f) {
             m_system = {{m00, m11, m22}, {Vector(1, 0, 0), Vector(0, 1, 0), Vector(0, 0, 1)}};
@@ -78,7 +75,8 @@ private:
         for (int i = last - 1; i >= first; --i) {
             const float f = sine * e[i];
             const float h = cosine * e[i];
-            e[i + 1] = std::abs(f) >= std::abs(g) ? findRotation(f, g, sine, cosine) : findRotation(g, f, cosine, sine);
+            e[i + 1] = std::abs(f) >= std::abs(g) ? findRotation(f, g, sine, cosine)
+                                                  : findRotation(g, f, cosine, sine);
 
             g = d[i + 1] - p;
             const float r = (d[i] - g) * sine + 2.0f * h * cosine;
