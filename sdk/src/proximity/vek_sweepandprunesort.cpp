@@ -1,0 +1,151 @@
+#include "vek_sweepandprunecontext.h"
+
+#include <limits>
+#include <numeric>
+
+namespace vek::SweepAndPrune {
+namespace {
+
+/// An integer that is ordered as the float is, with one key for both zeros.
+std::uint32_t keyOf(float value) {
+    constexpr std::uint32_t signBit = 0x80000000;
+    const auto bits = std::bit_cast<std::uint32_t>(value);
+    return bits & signBit ? 0 - bits : bits | signBit;
+}
+
+/// A stable radix sort, least significant digit first.
+void sortByKey(RecordArray<SortEntry>& entries, RecordArray<SortEntry>& spare) {
+    constexpr int digitBits = 11;
+    constexpr unsigned digitCount = 1u << digitBits;
+
+    spare.resize(entries.getCount());
+    for (int shift = 0; shift < std::numeric_limits<std::uint32_t>::digits; shift += digitBits) {
+        const auto digitOf = [shift](const SortEntry& entry) { return (entry.key >> shift) % digitCount; };
+        std::array<int, digitCount> places = {};
+        for (const SortEntry& entry : entries)
+            ++places[digitOf(entry)];
+        std::exclusive_scan(places.begin(), places.end(), places.begin(), 0);
+        for (const SortEntry& entry : entries)
+            spare[places[digitOf(entry)]++] = entry;
+        entries.swap(spare);
+    }
+}
+
+/// Leaves the endpoints of an axis in `sortEntries`, in the order of its list.
+void sortEndpoints(Context& context, int axis) {
+    const int objectCount = context.objects.getCount();
+    context.sortEntries.resize(2 * objectCount);
+
+    // The maxima go in first, and so stay ahead of equal minima.
+    SortEntry* maxima = context.sortEntries.begin();
+    SortEntry* minima = maxima + objectCount;
+    context.objects.forEach([&](unsigned id, const Object& object) {
+        *maxima++ = {keyOf(object.box[axis].max), id, false};
+        *minima++ = {keyOf(object.box[axis].min), id, true};
+    });
+    sortByKey(context.sortEntries, context.sortSpare);
+}
+
+void relinkEndpoints(Context& context, int axis) {
+    Endpoint** link = &context.axes[axis].head;
+    Endpoint* previous = nullptr;
+    for (const SortEntry& entry : context.sortEntries) {
+        const Object& object = context.objects[entry.owner];
+        Endpoint* endpoint = entry.isMin ? object.minEndpoints[axis] : object.maxEndpoints[axis];
+        endpoint->value = endpoint->ownCached;
+        endpoint->previous = previous;
+        *link = endpoint;
+        link = &endpoint->next;
+        previous = endpoint;
+    }
+    *link = nullptr;
+}
+
+/// The number of pairs that a sweep along these endpoints would have to test.
+std::int64_t countOverlappingIntervals(const RecordArray<SortEntry>& endpoints) {
+    std::int64_t pairCount = 0;
+    int openCount = 0; // Negative among the objects without a box, whose maxima come first.
+    for (const SortEntry& entry : endpoints) {
+        pairCount += entry.isMin ? std::max(openCount, 0) : 0;
+        openCount += entry.isMin ? 1 : -1;
+    }
+    return pairCount;
+}
+
+/// Returns the axis that is cheapest to sweep along, and leaves its endpoints in `sweepOrder`.
+int rebuildLists(Context& context) {
+    int bestAxis = 0;
+    for (int axis = 0; axis < axisCount; ++axis) {
+        sortEndpoints(context, axis);
+        relinkEndpoints(context, axis);
+        const std::int64_t testCount = countOverlappingIntervals(context.sortEntries);
+        if (axis == 0 || testCount < context.lastSweepTests) {
+            bestAxis = axis;
+            context.lastSweepTests = testCount;
+            context.sweepOrder.swap(context.sortEntries);
+        }
+    }
+    return bestAxis;
+}
+
+void removeSeparatedPairs(Context& context) {
+    for (const int id : context.dirty) {
+        const Object& object = context.objects[id];
+        for (int index = object.overlaps.getCount() - 1; index >= 0; --index) {
+            const int otherId = object.overlaps[index];
+            if (!overlaps(object, context.objects[otherId]))
+                context.removePair(id, otherId);
+        }
+    }
+}
+
+void gatherSweepBoxes(Context& context, int axis) {
+    context.sweepBoxes.clear();
+    for (const SortEntry& entry : context.sweepOrder) {
+        if (!entry.isMin)
+            continue;
+        const Object& object = context.objects[entry.owner];
+        const auto& box = object.box;
+        context.sweepBoxes.append({{box[axis], box[(axis + 1) % axisCount], box[(axis + 2) % axisCount]},
+                                   static_cast<int>(entry.owner),
+                                   object.isDirty});
+    }
+}
+
+void pairOverlapping(Context& context, const SweepBox& first, const SweepBox& second) {
+    if (context.objects[first.id].group == context.objects[second.id].group ||
+        context.hasPair(first.id, second.id))
+        return;
+
+    // Of two new objects the walk names the later one first.
+    const bool firstMoved = first.isDirty && (!second.isDirty || first.id > second.id);
+    if (firstMoved)
+        context.addPair(first.id, second.id);
+    else
+        context.addPair(second.id, first.id);
+}
+
+void addOverlappingPairs(Context& context) {
+    const SweepBox* const end = context.sweepBoxes.end();
+    for (const SweepBox* next = context.sweepBoxes.begin(); next != end;) {
+        const SweepBox box = *next++;
+        for (const SweepBox* other = next; other != end && other->intervals[0].min < box.intervals[0].max;
+             ++other) {
+            const bool meetOnSecond = overlaps(box.intervals[1], other->intervals[1]);
+            const bool meetOnThird = overlaps(box.intervals[2], other->intervals[2]);
+            if ((meetOnSecond & meetOnThird) && (box.isDirty || other->isDirty)) [[unlikely]]
+                pairOverlapping(context, box, *other);
+        }
+    }
+}
+
+} // namespace
+
+void sortAndSweep(Context& context) {
+    const int sweepAxis = rebuildLists(context);
+    removeSeparatedPairs(context);
+    gatherSweepBoxes(context, sweepAxis);
+    addOverlappingPairs(context);
+}
+
+} // namespace vek::SweepAndPrune
