@@ -73,7 +73,7 @@ public:
 
 private:
     std::uint16_t pack(const AABBTreeNode& source, unsigned& nextIndex);
-    bool isWellFormed(unsigned primitiveCount) const;
+    bool isSubtree(unsigned link, unsigned depth, unsigned primitiveCount, unsigned& nextIndex) const;
 
     Buffer<AABBOptimizedNode> m_nodes;
     Vector m_centreDequantization;

@@ -3,13 +3,14 @@
 #include "rigidbody/vek_rbgeometry.h"
 #include "rigidbody/vek_rbtrianglecache.h"
 #include "vek_aabb.h"
+#include "vek_frame.h"
+#include "vek_obb.h"
 
 namespace vek {
 
 /// The base of every geometry whose surface is a set of triangles.
 ///
 /// A host's own mesh overrides `collectTriangles`, and calls `setExtent` whenever its triangles have changed.
-/// In the queries, the last two integer outputs receive the triangle's index and its extra data.
 class VEK_API RBCustomTriangleMeshGeometry : public RBGeometry {
     VEK_ABSTRACT_ITEM(RBCustomTriangleMeshGeometry, RBGeometry, 2062)
 
@@ -43,6 +44,9 @@ public:
     void setExtent(float minX, float maxX, float minY, float maxY, float minZ, float maxZ);
     /// @}
     const AABB& getAABB() const { return m_extent; }
+
+    /// The box, in the parent space of `frame`, around the extent box placed there.
+    AABB getBoundsAt(const Frame& frame) const { return frame.transformToParent(m_extent).getAABB(); }
 
     /// Whoever holds triangles of this geometry collects them anew when this has changed.
     unsigned getVersion() const { return m_version; }

@@ -37,6 +37,9 @@ public:
     float getMaxHeight() const { return m_maxHeight; }
     bool hasCells() const { return m_xResolution >= 2 && m_zResolution >= 2; }
 
+    /// The box, in the parent space of `frame`, around the grid placed there.
+    AABB getBoundsAt(const Frame& frame) const { return frame.transformToParent(getGridBox()).getAABB(); }
+
     /// The height of the surface at the point's x and z; -FLT_MAX beside the grid.
     float getHeightAtPoint(const Point& point) const;
 
@@ -66,6 +69,7 @@ private:
     template <typename Real>
     bool load(const Real* heights, int xResolution, int zResolution, float xSize, float zSize);
     void unload();
+    AABB getGridBox() const;
     void announceGrid();
     void publishGrid() const;
     float heightOf(unsigned column, unsigned row) const { return m_heights[row * m_xResolution + column]; }

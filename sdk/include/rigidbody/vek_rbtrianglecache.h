@@ -46,6 +46,8 @@ private:
         RBCachedTriangle triangle;
         int next = noSlot; ///< In its bucket, or in the free list.
         bool queued = false;
+
+        int getIndex() const { return triangle.getRBTriangle().getIndex(); }
     };
 
     int& findLink(int index);

@@ -91,6 +91,9 @@ public:
     /// A box fitted to the vertices.
     const OBB& getOBB() const { return m_obb; }
 
+    /// The box, in the parent space of `frame`, around the oriented box placed there.
+    AABB getBoundsAt(const Frame& frame) const { return frame.transformToParent(m_obb).getAABB(); }
+
     /// The largest distance of a vertex from the geometry's origin.
     float getBoundingRadius() const { return m_boundingRadius; }
 
@@ -179,25 +182,29 @@ private:
     bool load(const Source* vertices, unsigned vertexCount, const int* triangles, unsigned triangleCount);
     void allocateData(unsigned vertexCount, unsigned indicesSize);
     void deallocateData();
-    bool hasValidIndices() const;
+    void unload();
     bool refuse(const char* reason);
+    bool hasValidIndices() const;
     void scaleVertices(float factor);
 
     void precalcFeatures();
     void buildTree();
     void findLoneTriangle();
 
+    void writeArrays(SerializeOutputAdapter* out) const;
     void readArrays(SerializeInputAdapter* in);
+    void writeMaterials(SerializeOutputAdapter* out) const;
     void readMaterials(SerializeInputAdapter* in);
 
-    /// `triangle` must be in range.
+    /// The mesh's own indices were checked when they were loaded; the host's are checked on every use.
     Triangle getTriangle(unsigned triangle) const {
-        if (!m_ownsData)
-            return getExternalTriangle(triangle);
+        if (triangle >= m_indices.getCount() / 3) [[unlikely]]
+            return getCheckedTriangle(triangle);
         const std::uint32_t* corners = &m_indices[3 * triangle];
         return Triangle(m_vertices[corners[0]], m_vertices[corners[1]], m_vertices[corners[2]]);
     }
-    Triangle getExternalTriangle(unsigned triangle) const;
+    Triangle getCheckedTriangle(unsigned triangle) const;
+    RBTriangle getRBTriangle(unsigned triangle) const;
 
     template <typename Box>
     void collect(const Box& box, Array<RBTriangle>& triangles) const;
