@@ -5,6 +5,7 @@
 #include "vek_vector.h"
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace vek::SweepAndPrune {
@@ -40,6 +41,8 @@ void releaseEndpoint(Axis& axis, const Endpoint& endpoint) {
 }
 
 void applyRemovals(Context& context) {
+    // In descending order the ids leave from the ends of the overlap sets, and few have to shift.
+    std::sort(context.removals.begin(), context.removals.end(), std::greater());
     for (const int id : context.removals) {
         const Object& object = context.objects[id];
         for (int axis = 0; axis < axisCount; ++axis) {

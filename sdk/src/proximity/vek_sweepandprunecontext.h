@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cfloat>
+#include <compare>
 #include <memory>
 
 namespace vek::SweepAndPrune {
@@ -18,9 +19,9 @@ struct Interval {
     float max = nowhere;
 };
 
-/// Free of branches, because few of the outcomes can be predicted.
-inline bool overlaps(const Interval& a, const Interval& b) {
-    return std::max(a.min, b.min) < std::min(a.max, b.max);
+/// Positive exactly when the intervals overlap.
+inline float getSharedLength(const Interval& a, const Interval& b) {
+    return std::min(a.max, b.max) - std::max(a.min, b.min);
 }
 
 /// A node of an axis list.
@@ -100,7 +101,8 @@ struct Object {
 };
 
 inline bool overlaps(const Object& a, const Object& b) {
-    return overlaps(a.box[0], b.box[0]) && overlaps(a.box[1], b.box[1]) && overlaps(a.box[2], b.box[2]);
+    return std::min({getSharedLength(a.box[0], b.box[0]), getSharedLength(a.box[1], b.box[1]),
+                     getSharedLength(a.box[2], b.box[2])}) > 0;
 }
 
 /// Objects by id. Creating one may move the others.
@@ -150,6 +152,13 @@ struct SweepBox {
     bool isDirty;
 };
 
+struct IdPair {
+    int a;
+    int b;
+
+    auto operator<=>(const IdPair&) const = default;
+};
+
 struct Context {
     ObjectPool objects;
     std::array<Axis, axisCount> axes;
@@ -163,6 +172,7 @@ struct Context {
     RecordArray<SortEntry> sortSpare;
     RecordArray<SortEntry> sweepOrder;
     RecordArray<SweepBox> sweepBoxes;
+    RecordArray<IdPair> foundPairs;
     std::int64_t lastSweepTests = 0;
 
     PairRecord makeRecord(int a, int b) const { return {a, objects[a].user, b, objects[b].user, nullptr}; }

@@ -112,29 +112,28 @@ void gatherSweepBoxes(Context& context, int axis) {
     }
 }
 
-void pairOverlapping(Context& context, const SweepBox& first, const SweepBox& second) {
+void noteOverlap(Context& context, const SweepBox& first, const SweepBox& second) {
     if (context.objects[first.id].group == context.objects[second.id].group ||
         context.hasPair(first.id, second.id))
         return;
 
     // Of two new objects the walk names the later one first.
     const bool firstMoved = first.isDirty && (!second.isDirty || first.id > second.id);
-    if (firstMoved)
-        context.addPair(first.id, second.id);
-    else
-        context.addPair(second.id, first.id);
+    context.foundPairs.append(firstMoved ? IdPair{first.id, second.id} : IdPair{second.id, first.id});
 }
 
-void addOverlappingPairs(Context& context) {
+void findNewPairs(Context& context) {
+    context.foundPairs.clear();
     const SweepBox* const end = context.sweepBoxes.end();
     for (const SweepBox* next = context.sweepBoxes.begin(); next != end;) {
         const SweepBox box = *next++;
         for (const SweepBox* other = next; other != end && other->intervals[0].min < box.intervals[0].max;
              ++other) {
-            const bool meetOnSecond = overlaps(box.intervals[1], other->intervals[1]);
-            const bool meetOnThird = overlaps(box.intervals[2], other->intervals[2]);
-            if ((meetOnSecond & meetOnThird) && (box.isDirty || other->isDirty)) [[unlikely]]
-                pairOverlapping(context, box, *other);
+            // One branch for both axes: it is rarely taken, whereas either axis alone is unpredictable.
+            const float shared = std::min(getSharedLength(box.intervals[1], other->intervals[1]),
+                                          getSharedLength(box.intervals[2], other->intervals[2]));
+            if (shared > 0 && (box.isDirty || other->isDirty)) [[unlikely]]
+                noteOverlap(context, box, *other);
         }
     }
 }
@@ -145,7 +144,12 @@ void sortAndSweep(Context& context) {
     const int sweepAxis = rebuildLists(context);
     removeSeparatedPairs(context);
     gatherSweepBoxes(context, sweepAxis);
-    addOverlappingPairs(context);
+    findNewPairs(context);
+
+    // In ascending order the ids land at the ends of the overlap sets, and none has to shift.
+    std::sort(context.foundPairs.begin(), context.foundPairs.end());
+    for (const auto [a, b] : context.foundPairs)
+        context.addPair(a, b);
 }
 
 } // namespace vek::SweepAndPrune
