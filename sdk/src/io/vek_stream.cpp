@@ -1,0 +1,7 @@
+#include "vek_stream.h"
+
+namespace vek {
+
+Stream::~Stream() = default;
+
+} // namespace vek
