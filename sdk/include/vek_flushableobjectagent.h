@@ -2,6 +2,8 @@
 
 #include "vek_flushableobject.h"
 
+#include <memory>
+
 namespace vek {
 
 /// Shrinks a container, which it does not own, on every `MemoryManager::flush`.
@@ -33,7 +35,7 @@ private:
 template <typename Container>
 class Scratch final : FlushableObjectAgent<Container> {
 public:
-    Scratch() : FlushableObjectAgent<Container>(&m_container), m_container() {}
+    Scratch() : FlushableObjectAgent<Container>(std::addressof(m_container)), m_container() {}
     ~Scratch() override {}
 
     /// The container, emptied.
