@@ -33,9 +33,9 @@ public:
     using HintB = typename GjkSupport<B>::Hint;
 
     /// Loads a query and, with `runNow`, finds the distance at once. The search starts along the line between
-    /// the two hints, so a hint that names a vertex must name one of its shape.
-    GjkContext(const Frame& frameA, const Frame& frameB, const ShapeA* shapeA, const ShapeB* shapeB, HintA hintA,
-               HintB hintB, int maxIterations, bool runNow);
+    /// the two hints. A hint that is no vertex of its polyhedron counts as vertex 0.
+    GjkContext(const Frame& frameA, const Frame& frameB, const ShapeA* shapeA, const ShapeB* shapeB,
+               HintA hintA, HintB hintB, int maxIterations, bool runNow);
     GjkContext(const GjkContext&) = delete;
     GjkContext& operator=(const GjkContext&) = delete;
     ~GjkContext() { --s_nesting; }
@@ -51,7 +51,8 @@ public:
     /// The point of B − A that the simplex `mask` stands for, in the coordinates of B.
     Vector computeVector(int mask) const { return s_simplex.computeVector(slotsOf(mask)); }
 
-    /// The closest points for the simplex `mask`, normally `s_bits`, each in the coordinates of its own shape.
+    /// The closest points for the simplex `mask`, normally `s_bits`, each in the coordinates of its own
+    /// shape.
     void computeWitnessPoints(int mask, Point& pointA, Point& pointB) const {
         pointA = interpolate(slotsOf(mask), s_supportA);
         pointB = interpolate(slotsOf(mask), s_supportB);
@@ -77,10 +78,10 @@ public:
 
     /// A whole cast in one call. Unlike `rayCast`, it needs a hit strictly before `maxLength` and normalizes
     /// the normal, so a cast that starts in overlap reports the zero direction. A hit clears the data words.
-    static bool cast(const Direction& direction, const Frame& frameA, const Frame& frameB, const ShapeA* shapeA,
-                     const ShapeB* shapeB, HintA hintA, HintB hintB, int maxIterations, float maxLength,
-                     float* length, Point* point, Direction* normal, std::intptr_t* data1 = nullptr,
-                     int* data2 = nullptr, int* data3 = nullptr);
+    static bool cast(const Direction& direction, const Frame& frameA, const Frame& frameB,
+                     const ShapeA* shapeA, const ShapeB* shapeB, HintA hintA, HintB hintB, int maxIterations,
+                     float maxLength, float* length, Point* point, Direction* normal,
+                     std::intptr_t* data1 = nullptr, int* data2 = nullptr, int* data3 = nullptr);
 
     /// The final simplex of the last distance query, as a `GjkSimplex` mask. It is `GjkSimplex::full` on
     /// overlap, and 0 when nothing was run or the input was degenerate.
@@ -97,6 +98,15 @@ private:
 
     static constexpr bool sharesCoordinates = std::is_same_v<B, GjkFixedPoint>;
 
+    /// A caller's hint may have outlived a reload of the shape.
+    template <typename Shape, typename Hint>
+    static Hint checkHint(const Shape* shape, const Hint& hint) {
+        if constexpr (requires { shape->checkHint(hint); })
+            return shape->checkHint(hint);
+        else
+            return hint;
+    }
+
     static int run();
 
     /// Records the slots that reach the origin, which need not be all four, and returns the mask of overlap.
@@ -108,7 +118,8 @@ private:
 
     /// The point of B − A that is farthest along −v. It moves both hints there.
     static Vector support(const Vector& v) {
-        s_hintA = GjkSupport<A>::find(s_shapeA, sharesCoordinates ? v : s_relativeFrame.transformToLocal(v), s_hintA);
+        s_hintA = GjkSupport<A>::find(s_shapeA, sharesCoordinates ? v : s_relativeFrame.transformToLocal(v),
+                                      s_hintA);
         s_hintB = GjkSupport<B>::find(s_shapeB, -v, s_hintB);
         return minkowskiPoint(s_hintA, s_hintB);
     }
@@ -148,13 +159,13 @@ private:
 };
 
 template <typename A, typename B>
-GjkContext<A, B>::GjkContext(const Frame& frameA, const Frame& frameB, const ShapeA* shapeA, const ShapeB* shapeB,
-                             HintA hintA, HintB hintB, int maxIterations, bool runNow) {
+GjkContext<A, B>::GjkContext(const Frame& frameA, const Frame& frameB, const ShapeA* shapeA,
+                             const ShapeB* shapeB, HintA hintA, HintB hintB, int maxIterations, bool runNow) {
     ++s_nesting;
     s_shapeA = shapeA;
     s_shapeB = shapeB;
-    s_hintA = hintA;
-    s_hintB = hintB;
+    s_hintA = checkHint(shapeA, hintA);
+    s_hintB = checkHint(shapeB, hintB);
     s_frameA = frameA;
     s_frameB = frameB;
     s_relativeFrame = frameB.transformToLocal(frameA);
@@ -250,9 +261,9 @@ bool GjkContext<A, B>::rayCast(const Direction& direction, float* length, Point*
 
 template <typename A, typename B>
 bool GjkContext<A, B>::cast(const Direction& direction, const Frame& frameA, const Frame& frameB,
-                            const ShapeA* shapeA, const ShapeB* shapeB, HintA hintA, HintB hintB, int maxIterations,
-                            float maxLength, float* length, Point* point, Direction* normal, std::intptr_t* data1,
-                            int* data2, int* data3) {
+                            const ShapeA* shapeA, const ShapeB* shapeB, HintA hintA, HintB hintB,
+                            int maxIterations, float maxLength, float* length, Point* point,
+                            Direction* normal, std::intptr_t* data1, int* data2, int* data3) {
     GjkContext context(frameA, frameB, shapeA, shapeB, hintA, hintB, maxIterations, false);
     float hitLength = 0;
     Point hitPoint;

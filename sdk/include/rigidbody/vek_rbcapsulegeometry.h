@@ -39,7 +39,8 @@ public:
     }
 
     /// Hits count up to 1 inclusive; one at exactly 0 counts only among all hits, which are not sorted. A
-    /// segment that starts inside hits where it leaves. All hits answer true whenever `t` ends up not empty.
+    /// segment that starts inside hits where it leaves. Hits that were in `t` already count towards the
+    /// answer.
     /// @{
     bool getLineIntersection(const Point& from, const Point& to, float* t, Direction* normal, int* feature,
                              int* data1, int* data2) const override;

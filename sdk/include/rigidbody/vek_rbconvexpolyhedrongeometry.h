@@ -105,7 +105,6 @@ public:
     /// `clone` makes copies.
     RBConvexPolyhedronGeometry(const RBConvexPolyhedronGeometry&) = delete;
     RBConvexPolyhedronGeometry& operator=(const RBConvexPolyhedronGeometry&) = delete;
-    ~RBConvexPolyhedronGeometry() override;
 
     /// Coordinates come as x, y and z for each vertex. Unless the polygons form one closed surface that uses
     /// every vertex, these report an error, leave the polyhedron empty and return false. Convexity is
@@ -200,7 +199,8 @@ public:
                               int* feature, Array<int>* data1, Array<int>* data2) const override;
     /// @}
 
-    /// A point on the surface may be reported either way; if as outside, its normal may be the y axis.
+    /// A point on the surface is inside. The first of equally near faces wins. An empty polyhedron answers
+    /// with the origin.
     Point getClosestPoint(const Point& point, bool* inside, Direction* normal, int* feature, int* data1,
                           int* data2, ElementInteraction* interaction) const override;
 

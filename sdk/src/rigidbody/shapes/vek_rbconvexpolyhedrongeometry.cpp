@@ -1,0 +1,288 @@
+#include "rigidbody/vek_rbconvexpolyhedrongeometry.h"
+
+#include "rigidbody/vek_convexhull.h"
+#include "vek_debug.h"
+#include "vek_remotedebug.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace vek {
+
+namespace {
+
+using Vertex = RBConvexPolyhedronGeometry::Vertex;
+using Edge = RBConvexPolyhedronGeometry::Edge;
+using Face = RBConvexPolyhedronGeometry::Face;
+
+constexpr int endOfPolygon = -1;
+
+template <typename Record, typename Predicate>
+Record* findFirst(const Set<Record*>& records, Predicate predicate) {
+    const auto found = std::find_if(records.begin(), records.end(), predicate);
+    return found == records.end() ? nullptr : *found;
+}
+
+bool hasVertex(const Face* face, const Vertex* vertex) {
+    return std::find(face->vertices.begin(), face->vertices.end(), vertex) != face->vertices.end();
+}
+
+} // namespace
+
+RBConvexPolyhedronGeometry::RBConvexPolyhedronGeometry() {
+    RemoteDebug::createObject(this, DebugObjectType::ConvexPolyhedron, className());
+}
+
+RBConvexPolyhedronGeometry::RBConvexPolyhedronGeometry(const Point* points, unsigned pointCount,
+                                                       const int* polygons, unsigned indexCount)
+    : RBConvexPolyhedronGeometry() {
+    loadGeometry(points, pointCount, polygons, indexCount);
+}
+
+RBConvexPolyhedronGeometry::RBConvexPolyhedronGeometry(const float* coordinates, unsigned coordinateCount,
+                                                       const int* polygons, unsigned indexCount)
+    : RBConvexPolyhedronGeometry() {
+    loadGeometry(coordinates, coordinateCount, polygons, indexCount);
+}
+
+RBConvexPolyhedronGeometry::RBConvexPolyhedronGeometry(const double* coordinates, unsigned coordinateCount,
+                                                       const int* polygons, unsigned indexCount)
+    : RBConvexPolyhedronGeometry() {
+    loadGeometry(coordinates, coordinateCount, polygons, indexCount);
+}
+
+template <typename PointAt>
+bool RBConvexPolyhedronGeometry::load(unsigned vertexCount, PointAt pointAt, const int* polygons,
+                                      unsigned indexCount) {
+    // The points may be those of the old records, so they are copied before these go.
+    Records<Vertex> vertices;
+    vertices.allocate(vertexCount);
+    for (unsigned i = 0; i < vertexCount; ++i)
+        vertices.data[i].point = pointAt(i);
+    deallocateData();
+    m_vertices = std::move(vertices);
+    return precalcFeatures(polygons, indexCount);
+}
+
+template <typename Real>
+bool RBConvexPolyhedronGeometry::loadCoordinates(const Real* coordinates, unsigned coordinateCount,
+                                                 const int* polygons, unsigned indexCount) {
+    if (coordinateCount % 3 != 0)
+        return reject("the number of coordinates is not a multiple of 3");
+    const auto pointAt = [coordinates](std::size_t i) {
+        const Real* xyz = coordinates + 3 * i;
+        return Point(static_cast<float>(xyz[0]), static_cast<float>(xyz[1]), static_cast<float>(xyz[2]));
+    };
+    return load(coordinates ? coordinateCount / 3 : 0, pointAt, polygons, indexCount);
+}
+
+bool RBConvexPolyhedronGeometry::loadGeometry(const Point* points, unsigned pointCount, const int* polygons,
+                                              unsigned indexCount) {
+    const auto pointAt = [points](unsigned i) { return points[i]; };
+    return load(points ? pointCount : 0, pointAt, polygons, indexCount);
+}
+
+bool RBConvexPolyhedronGeometry::loadGeometry(const float* coordinates, unsigned coordinateCount,
+                                              const int* polygons, unsigned indexCount) {
+    return loadCoordinates(coordinates, coordinateCount, polygons, indexCount);
+}
+
+bool RBConvexPolyhedronGeometry::loadGeometry(const double* coordinates, unsigned coordinateCount,
+                                              const int* polygons, unsigned indexCount) {
+    return loadCoordinates(coordinates, coordinateCount, polygons, indexCount);
+}
+
+bool RBConvexPolyhedronGeometry::loadGeometry(const Vertex* vertices, int vertexCount, const int* polygons,
+                                              unsigned indexCount) {
+    const auto pointAt = [vertices](unsigned i) { return vertices[i].point; };
+    return load(vertices ? std::max(vertexCount, 0) : 0, pointAt, polygons, indexCount);
+}
+
+bool RBConvexPolyhedronGeometry::loadGeometry(const Point* points, unsigned pointCount, float tolerance) {
+    ConvexHull hull(tolerance);
+    if (!points || !hull.generate(points, pointCount))
+        return reject("the points have no convex hull");
+    const Array<Point>& vertices = hull.getVertices();
+    const Array<int>& polygons = hull.getPolygonData();
+    return loadGeometry(vertices.getData(), vertices.getCount(), polygons.getData(), polygons.getCount());
+}
+
+bool RBConvexPolyhedronGeometry::precalcFeatures(const int* polygons, unsigned indexCount) {
+    if (!polygons || !buildFaces({polygons, indexCount}))
+        return reject("each polygon needs three or more indices of vertices, and then -1");
+    if (!buildEdges() || !isClosed())
+        return reject("the polygons do not form one closed surface that uses every vertex");
+    measure();
+    return true;
+}
+
+bool RBConvexPolyhedronGeometry::reject(const char* reason) {
+    deallocateData();
+    Debug::error("RBConvexPolyhedronGeometry: ", reason);
+    return false;
+}
+
+void RBConvexPolyhedronGeometry::deallocateData() {
+    m_faces = {};
+    m_edges = {};
+    m_vertices = {};
+    m_obb = {};
+    m_boundingRadius = 0;
+}
+
+bool RBConvexPolyhedronGeometry::buildFaces(std::span<const int> polygons) {
+    if (polygons.empty() || polygons.back() != endOfPolygon)
+        return false;
+    m_faces.allocate(static_cast<unsigned>(std::count(polygons.begin(), polygons.end(), endOfPolygon)));
+
+    Face* face = m_faces.begin();
+    for (const int index : polygons) {
+        if (index == endOfPolygon) {
+            if (face->vertices.getCount() < 3)
+                return false;
+            ++face;
+        } else if (static_cast<unsigned>(index) < getVertexCount()) {
+            face->vertices.append(getVertex(index));
+            getVertex(index)->faces.insert(face);
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Makes as many edges as Euler's formula allows, and fails when the faces ask for more, or for a third side.
+bool RBConvexPolyhedronGeometry::buildEdges() {
+    m_edges.allocate(getVertexCount() + getFaceCount() - 2);
+    Edge* unused = m_edges.begin();
+    for (Face& face : m_faces) {
+        const unsigned cornerCount = face.vertices.getCount();
+        for (unsigned i = 0; i < cornerCount; ++i) {
+            Vertex* a = face.vertices[i];
+            Vertex* b = face.vertices[(i + 1) % cornerCount];
+            if (a == b)
+                return false;
+
+            Edge* edge = findEdge(a, b);
+            if (edge) {
+                if (edge->face2)
+                    return false;
+                edge->face2 = &face;
+            } else {
+                if (unused == m_edges.end())
+                    return false;
+                edge = unused++;
+                edge->vertex1 = a;
+                edge->vertex2 = b;
+                edge->face1 = &face;
+                a->edges.insert(edge);
+                b->edges.insert(edge);
+            }
+            face.edges.insert(edge);
+        }
+    }
+    return true;
+}
+
+// What the support mapping and the collision detectors take for granted.
+bool RBConvexPolyhedronGeometry::isClosed() const {
+    const auto isPolygon = [](const Face& face) {
+        return face.vertices.getCount() >= 3 && face.edges.getCount() >= 3;
+    };
+    const auto joinsTwoFaces = [](const Edge& edge) {
+        return edge.face2 && edge.face1 != edge.face2 && edge.vertex1 != edge.vertex2;
+    };
+    const auto isCorner = [](const Vertex& vertex) {
+        const auto endsHere = [&](const Edge* edge) { return edge->endsAt(&vertex); };
+        return !vertex.faces.isEmpty() && !vertex.edges.isEmpty() &&
+               std::all_of(vertex.edges.begin(), vertex.edges.end(), endsHere);
+    };
+    return getVertexCount() + getFaceCount() == getEdgeCount() + 2 &&
+           std::all_of(m_faces.begin(), m_faces.end(), isPolygon) &&
+           std::all_of(m_edges.begin(), m_edges.end(), joinsTwoFaces) &&
+           std::all_of(m_vertices.begin(), m_vertices.end(), isCorner);
+}
+
+// Derives all that depends on where the vertices are.
+void RBConvexPolyhedronGeometry::measure() {
+    for (Face& face : m_faces)
+        face.plane = Plane(face.vertices[0]->point, face.vertices[1]->point, face.vertices[2]->point);
+
+    for (Edge& edge : m_edges) {
+        const Vector along = edge.vertex2->point - edge.vertex1->point;
+        edge.direction = Direction(along);
+        edge.length = along.getLength();
+    }
+
+    Array<Point*> points;
+    m_boundingRadius = 0;
+    for (Vertex& vertex : m_vertices) {
+        m_boundingRadius = std::max(m_boundingRadius, vertex.point.getMagnitude());
+        points.append(&vertex.point);
+    }
+    m_obb = OBB::findOBB(points);
+
+    publishTriangles();
+}
+
+void RBConvexPolyhedronGeometry::scale(float factor) {
+    if (getVertexCount() == 0)
+        return;
+    for (Vertex& vertex : m_vertices)
+        vertex.point = vertex.point * factor;
+    measure();
+}
+
+// The block holds its own size, then each face as a fan of clockwise triangles.
+void RBConvexPolyhedronGeometry::publishTriangles() const {
+    if (!RemoteDebug::isConnected())
+        return;
+
+    static_assert(sizeof(Point) == 16);
+    std::uint64_t size = sizeof(std::uint32_t);
+    for (const Face& face : m_faces)
+        size += std::uint64_t{face.vertices.getCount() - 2} * 3 * sizeof(Point);
+    auto* block = static_cast<unsigned char*>(
+        MemoryManager::allocate(size, __FILE__, __LINE__, "ConvexPolyhedron DebuggerData"));
+    if (!block)
+        return;
+
+    unsigned char* cursor = block;
+    const auto put = [&cursor](const auto& value) {
+        std::memcpy(cursor, &value, sizeof(value));
+        cursor += sizeof(value);
+    };
+    put(static_cast<std::uint32_t>(size));
+    for (const Face& face : m_faces)
+        for (unsigned i = 2; i < face.vertices.getCount(); ++i)
+            for (const unsigned corner : {0u, i, i - 1})
+                put(face.vertices[corner]->point);
+
+    VEK_PUBLISH(this, "Triangle data", block);
+    MemoryManager::deallocate(block);
+}
+
+Edge* RBConvexPolyhedronGeometry::findEdge(const Vertex* a, const Vertex* b) {
+    if (a->edges.getCount() > b->edges.getCount())
+        std::swap(a, b);
+    return findFirst(a->edges, [b](const Edge* edge) { return edge->endsAt(b); });
+}
+
+Face* RBConvexPolyhedronGeometry::findFace(const Edge* a, const Edge* b) {
+    for (Face* face : {a->face1, a->face2})
+        if (face == b->face1 || face == b->face2)
+            return face;
+    return nullptr;
+}
+
+Face* RBConvexPolyhedronGeometry::findFace(const Vertex* a, const Vertex* b) {
+    const auto joinsThem = [=](const Edge* edge) { return edge->endsAt(a) && edge->getOtherEnd(a) == b; };
+    return findFirst(
+        a->faces, [&](const Face* face) { return hasVertex(face, b) && !findFirst(face->edges, joinsThem); });
+}
+
+Face* RBConvexPolyhedronGeometry::findFace(const Vertex* a, const Vertex* b, const Vertex* c) {
+    return findFirst(a->faces, [=](const Face* face) { return hasVertex(face, b) && hasVertex(face, c); });
+}
+
+} // namespace vek

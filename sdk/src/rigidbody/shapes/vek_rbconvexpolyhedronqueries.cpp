@@ -1,0 +1,132 @@
+#include "rigidbody/vek_rbconvexpolyhedrongeometry.h"
+
+#include "rigidbody/vek_gjkcontext.h"
+#include "rigidbody/vek_rbspheregeometry.h"
+#include "vek_profiler.h"
+#include "vek_rayhits.h"
+
+#include <optional>
+
+namespace vek {
+
+namespace {
+
+using Face = RBConvexPolyhedronGeometry::Face;
+
+struct FaceCrossing {
+    float t;
+    const Face* face = nullptr;
+};
+
+// A parameter lies far outside the segment when no face cuts that end off.
+struct ClippedSegment {
+    FaceCrossing entry{-maxFloat};
+    FaceCrossing exit{maxFloat};
+};
+
+std::optional<ClippedSegment> clip(std::span<const Face> faces, const Point& from, const Point& to) {
+    ClippedSegment clipped;
+    for (const Face& face : faces) {
+        const float startHeight = face.plane.getNormalProjection(from);
+        const float endHeight = face.plane.getNormalProjection(to);
+        const bool startsOutside = startHeight > 0;
+        if (startsOutside == (endHeight > 0)) {
+            if (startsOutside)
+                return std::nullopt;
+            continue;
+        }
+
+        const float t = startHeight / (startHeight - endHeight);
+        if (startsOutside && t > clipped.entry.t)
+            clipped.entry = {t, &face};
+        if (!startsOutside && t < clipped.exit.t)
+            clipped.exit = {t, &face};
+        if (clipped.entry.t > clipped.exit.t)
+            return std::nullopt;
+    }
+    return clipped;
+}
+
+// The first of the planes that the point is farthest above, or least deep below.
+const Plane& findHighestPlane(std::span<const Face> faces, const Point& point) {
+    const Plane* highest = &faces.front().plane;
+    float greatestHeight = highest->getNormalProjection(point);
+    for (const Face& face : faces.subspan(1)) {
+        const float height = face.plane.getNormalProjection(point);
+        if (height > greatestHeight) {
+            highest = &face.plane;
+            greatestHeight = height;
+        }
+    }
+    return *highest;
+}
+
+// From the polyhedron to the point; nothing when the kernel finds the point within or touching it.
+std::optional<Vector> findSeparation(const RBConvexPolyhedronGeometry& polyhedron, const Point& point) {
+    const RBSphereGeometry pointShape;
+    const GjkContext<RBConvexPolyhedronGeometry, RBSphereGeometry> kernel(
+        Frame(), Frame(point), &polyhedron, &pointShape, polyhedron.getVertex(0), point,
+        polyhedron.getVertexCount(), true);
+    if (kernel.overlaps())
+        return std::nullopt;
+    return kernel.getSeparationVector();
+}
+
+} // namespace
+
+bool RBConvexPolyhedronGeometry::getLineIntersection(const Point& from, const Point& to, float* t,
+                                                     Direction* normal, int*, int*, int*) const {
+    const ProfilerScope scope(ProfilerTask::RaycastConvex);
+    const auto clipped = clip(getFaces(), from, to);
+    if (!clipped)
+        return false;
+    const FaceCrossing& first = isOnSegment(clipped->entry.t) ? clipped->entry : clipped->exit;
+    if (!isOnSegment(first.t))
+        return false;
+    *t = first.t;
+    setIfWanted(normal, first.face->plane.getNormal());
+    return true;
+}
+
+bool RBConvexPolyhedronGeometry::getLineIntersections(const Point& from, const Point& to, Array<float>* t,
+                                                      Array<Direction>* normals, int*, Array<int>* data1,
+                                                      Array<int>* data2) const {
+    const ProfilerScope scope(ProfilerTask::RaycastConvex);
+    const auto clipped = clip(getFaces(), from, to);
+    if (!clipped)
+        return false;
+    const auto& [entry, exit] = *clipped;
+    const bool enters = entry.t > 0 && entry.t < 1;
+    const bool leaves = exit.t > 0 && exit.t < 1 && exit.t != entry.t;
+
+    const HitList hits{t, normals, data1, data2};
+    if (enters)
+        hits.append(entry.t, entry.face->plane.getNormal());
+    if (leaves)
+        hits.append(exit.t, exit.face->plane.getNormal());
+    return enters || leaves;
+}
+
+Point RBConvexPolyhedronGeometry::getClosestPoint(const Point& point, bool* inside, Direction* normal, int*,
+                                                  int*, int*, ElementInteraction*) const {
+    const auto answerOutside = [&](const Vector& separation) {
+        setIfWanted(inside, false);
+        setIfWanted(normal, separation.getLength() == 0 ? Direction(0, 1, 0, true) : Direction(separation));
+        return point - separation;
+    };
+    if (getFaceCount() == 0)
+        return answerOutside(Vector(point));
+
+    // The nearest face answers for points inside, and for those too close for the kernel to tell apart.
+    const Plane& plane = findHighestPlane(getFaces(), point);
+    const float height = plane.getNormalProjection(point);
+    if (height >= 0)
+        if (const auto separation = findSeparation(*this, point))
+            return answerOutside(*separation);
+
+    setIfWanted(inside, height <= 0);
+    setIfWanted(normal, plane.getNormal());
+    return point - plane.getNormal() * height;
+}
+
+} // namespace vek
