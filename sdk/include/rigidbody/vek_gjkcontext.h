@@ -2,6 +2,10 @@
 
 #include "rigidbody/vek_gjksimplex.h"
 #include "rigidbody/vek_gjksupport.h"
+#include "rigidbody/vek_rbboxgeometry.h"
+#include "rigidbody/vek_rbcapsulegeometry.h"
+#include "rigidbody/vek_rbconvexpolyhedrongeometry.h"
+#include "rigidbody/vek_rbspheregeometry.h"
 #include "vek_frame.h"
 
 #include <cstdint>
@@ -300,5 +304,11 @@ template <typename A, typename B> int GjkContext<A, B>::s_overlapSlots;
 template <typename A, typename B> int GjkContext<A, B>::s_maxIterations;
 template <typename A, typename B> int GjkContext<A, B>::s_nesting;
 // clang-format on
+
+extern template class VEK_API GjkContext<RBConvexPolyhedronGeometry, RBConvexPolyhedronGeometry>;
+extern template class VEK_API GjkContext<RBConvexPolyhedronGeometry, RBBoxGeometry>;
+extern template class VEK_API GjkContext<RBConvexPolyhedronGeometry, RBSphereGeometry>;
+extern template class VEK_API GjkContext<RBConvexPolyhedronGeometry, GjkAxis<RBCapsuleGeometry>>;
+extern template class VEK_API GjkContext<RBConvexPolyhedronGeometry, GjkFixedPoint>;
 
 } // namespace vek

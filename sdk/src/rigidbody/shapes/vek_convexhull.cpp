@@ -70,8 +70,7 @@ private:
 
 Array<Point> copyOf(const Point* points, unsigned count) {
     Array<Point> copy;
-    for (unsigned i = 0; i < count; ++i)
-        copy.append(points[i]);
+    copy.assign({points, count});
     return copy;
 }
 
@@ -207,8 +206,7 @@ void ConvexHull::findExteriorPoints(Array<Point> points, Array<Point>& out) {
         findExteriorPoints(copyOf(points.getData(), count / 2), first);
         findExteriorPoints(copyOf(points.getData() + count / 2, count - count / 2), second);
         points = first;
-        for (const Point& point : second)
-            points.append(point);
+        points.appendAll(second);
     }
 
     Array<Point> centred = points;
