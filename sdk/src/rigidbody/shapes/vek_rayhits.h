@@ -1,7 +1,9 @@
 #pragma once
 
+#include "rigidbody/vek_rbtriangle.h"
 #include "vek_array.h"
 #include "vek_direction.h"
+#include "vek_linesegment.h"
 
 #include <cmath>
 
@@ -33,16 +35,22 @@ inline bool isOnSegment(float t) {
     return t >= 0 && t <= 1;
 }
 
-/// The outputs of an all-hits query, for the shapes that have no data of their own to report.
+/// The outputs of an all-hits query. Only triangle sources have data of their own to report.
 struct HitList {
-    void append(float parameter, const Direction& normal) const {
+    void append(float parameter, const Direction& normal, int index = 0, int extraData = 0) const {
         t->append(parameter);
         if (normals)
             normals->append(normal);
         if (data1)
-            data1->append(0);
+            data1->append(index);
         if (data2)
-            data2->append(0);
+            data2->append(extraData);
+    }
+
+    void appendIfCrossed(const RBTriangle& candidate, const LineSegment& segment) const {
+        const Triangle& triangle = candidate.getTriangle();
+        if (float parameter = 0; triangle.intersects(segment, &parameter))
+            append(parameter, triangle.getNormal(), candidate.getIndex(), candidate.getExtraData());
     }
 
     Array<float>* t;

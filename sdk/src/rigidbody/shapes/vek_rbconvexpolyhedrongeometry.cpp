@@ -2,10 +2,10 @@
 
 #include "rigidbody/vek_convexhull.h"
 #include "vek_debug.h"
+#include "vek_debuggertriangles.h"
 #include "vek_remotedebug.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace vek {
 
@@ -238,28 +238,15 @@ void RBConvexPolyhedronGeometry::publishTriangles() const {
     if (!RemoteDebug::isConnected())
         return;
 
-    static_assert(sizeof(Point) == 16);
-    std::uint64_t size = sizeof(std::uint32_t);
+    unsigned triangleCount = 0;
     for (const Face& face : m_faces)
-        size += std::uint64_t{face.vertices.getCount() - 2} * 3 * sizeof(Point);
-    auto* block = static_cast<unsigned char*>(
-        MemoryManager::allocate(size, __FILE__, __LINE__, "ConvexPolyhedron DebuggerData"));
-    if (!block)
-        return;
+        triangleCount += face.vertices.getCount() - 2;
 
-    unsigned char* cursor = block;
-    const auto put = [&cursor](const auto& value) {
-        std::memcpy(cursor, &value, sizeof(value));
-        cursor += sizeof(value);
-    };
-    put(static_cast<std::uint32_t>(size));
+    DebuggerTriangles block(triangleCount, "ConvexPolyhedron DebuggerData");
     for (const Face& face : m_faces)
         for (unsigned i = 2; i < face.vertices.getCount(); ++i)
-            for (const unsigned corner : {0u, i, i - 1})
-                put(face.vertices[corner]->point);
-
-    VEK_PUBLISH(this, "Triangle data", block);
-    MemoryManager::deallocate(block);
+            block.append(face.vertices[0]->point, face.vertices[i]->point, face.vertices[i - 1]->point);
+    block.publish(this);
 }
 
 Edge* RBConvexPolyhedronGeometry::findEdge(const Vertex* a, const Vertex* b) {
