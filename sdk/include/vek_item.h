@@ -71,12 +71,13 @@ const T* itemCast(const Item* item) {
 #define VEK_ABSTRACT_ITEM(Class, Base, id) VEK_ITEM_IDENTITY(Class, Base, id, nullptr)
 
 // clang-format off
-#define VEK_ITEM_IDENTITY(Class, Base, id, newInstance)                                                       \
+#define VEK_ITEM_IDENTITY(Class, Base, id, instance)                                                          \
 public:                                                                                                       \
     static constexpr unsigned classID() { return id; }                                                        \
     static constexpr const char* className() { return #Class; }                                               \
     bool hasCapability(unsigned other) const override { return other == id || Base::hasCapability(other); }   \
-    ::vek::Item* createNewInstance() const override { return newInstance; }                                   \
+    static ::vek::Item* newInstance() { return instance; }                                                    \
+    ::vek::Item* createNewInstance() const override { return newInstance(); }                                 \
     unsigned getClassID() const override { return classID(); }                                                \
     const char* getClassName() const override { return className(); }                                         \
     VEK_ALLOCATED(Class)
