@@ -111,6 +111,8 @@ TEST(ConvexHull, ATetrahedronDoesNotHoldTheCentreOfItsBox) {
 }
 
 TEST(ConvexHull, RandomCloudsGiveValidPolyhedraWithinTheirTrueHulls) {
+    // A face is dropped for another whose normal lies within the tolerance, and these clouds are 2 across.
+    const float allowance = 2 * std::sin(std::acos(1 - 0.001f));
     Random random;
     ConvexHull hull;
     for (int trial = 0; trial < 120; ++trial) {
@@ -120,7 +122,7 @@ TEST(ConvexHull, RandomCloudsGiveValidPolyhedraWithinTheirTrueHulls) {
 
         ASSERT_TRUE(generate(hull, cloud)) << trial;
         ASSERT_TRUE(isClosedAndConvex(hull)) << trial;
-        ASSERT_LT(overshoot(hull, cloud), 0.02f) << trial;
+        ASSERT_LT(overshoot(hull, cloud), allowance) << trial;
     }
 }
 
