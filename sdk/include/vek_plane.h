@@ -70,8 +70,8 @@ public:
     bool isParallellTo(const Plane& other) const {
         return m_x == other.m_x && m_y == other.m_y && m_z == other.m_z;
     }
-    bool isEpsilonParallellTo(const Plane& other, float epsilon) const;
-    bool epsilonEquals(const Plane& other, float epsilon) const;
+    bool isEpsilonParallellTo(const Plane& other, float tolerance) const;
+    bool epsilonEquals(const Plane& other, float tolerance) const;
     bool operator==(const Plane& other) const = default;
 
     bool isValid() const { return m_x != 0.0f || m_y != 0.0f || m_z != 0.0f || m_d != 0.0f; }

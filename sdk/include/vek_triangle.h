@@ -45,7 +45,7 @@ public:
                                float* t = nullptr) const;
 
     /// Whether the segment crosses the triangle, from either side; one that lies in its plane does not.
-    /// `t` receives the segment's parameter at the crossing, or FLT_MAX.
+    /// `t` receives the segment's parameter at the crossing, or `maxFloat`.
     bool intersects(const LineSegment& segment, float* t = nullptr) const;
 
     /// The vertex farthest along `direction`, the later one on a tie.

@@ -3,7 +3,6 @@
 #include "math/vek_unitratio.h"
 #include "vek_direction.h"
 
-#include <cfloat>
 #include <cmath>
 
 namespace vek {
@@ -29,10 +28,10 @@ float LineSegment::getSquaredDistanceTo(const LineSegment& other, float* s, floa
     const float b1 = -offset.dot(other.m_extent);
     const float determinant = std::abs(a00 * a11 - a01 * a01);
 
-    // From the lines' closest point, clamped to this segment, the best t and then the best s reach the minimum
-    // over the unit square in whichever region the free minimum lies. Parallel segments get there from any s,
-    // so a determinant that is only rounding noise does no harm.
-    const bool parallel = determinant < FLT_EPSILON;
+    // From the lines' closest point, clamped to this segment, the best t and then the best s reach the
+    // minimum over the unit square in whichever region the free minimum lies. Parallel segments get there
+    // from any s, so a determinant that is only rounding noise does no harm.
+    const bool parallel = determinant < epsilon;
     const float first = parallel ? unitRatio(-b0, a00) : unitRatio(a01 * b1 - a11 * b0, determinant);
     const float theirs = unitRatio(-(b1 + a01 * first), a11);
     const float ours = unitRatio(-(b0 + a01 * theirs), a00);

@@ -5,7 +5,6 @@
 #include "vek_plane.h"
 
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
 
 namespace vek {
@@ -34,8 +33,8 @@ public:
     }
 
 private:
-    Vector m_minimum{FLT_MAX, FLT_MAX, FLT_MAX};
-    Vector m_maximum{-FLT_MAX, -FLT_MAX, -FLT_MAX};
+    Vector m_minimum{maxFloat, maxFloat, maxFloat};
+    Vector m_maximum{-maxFloat, -maxFloat, -maxFloat};
 };
 
 Matrix makeRightHanded(const Matrix& axes) {

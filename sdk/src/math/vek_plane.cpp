@@ -3,7 +3,6 @@
 #include "math/vek_eigensystem.h"
 
 #include <algorithm>
-#include <cfloat>
 
 namespace vek {
 
@@ -15,26 +14,26 @@ Plane::Plane(const Point* points, int count) {
     const PointSpread spread(static_cast<unsigned>(count), [points](unsigned i) { return points[i]; });
     Point variances;
     const Matrix axes = solveEigen3(spread.scatter.scale(1.0f / static_cast<float>(count)), variances);
-    if (variances.getMagnitude() > FLT_EPSILON)
+    if (variances.getMagnitude() > epsilon)
         *this = Plane(spread.mean, axes.getColumnVector(2));
 }
 
 bool Plane::getLineIntersection(const Point& from, Point to, float* t) const {
     const float rise = (to - from).dot(m_x, m_y, m_z);
-    if (std::abs(rise) < FLT_EPSILON)
+    if (std::abs(rise) < epsilon)
         return false;
     if (t)
         *t = -getNormalProjection(from) / rise;
     return true;
 }
 
-bool Plane::isEpsilonParallellTo(const Plane& other, float epsilon) const {
-    return std::abs(m_x - other.m_x) < epsilon && std::abs(m_y - other.m_y) < epsilon &&
-           std::abs(m_z - other.m_z) < epsilon;
+bool Plane::isEpsilonParallellTo(const Plane& other, float tolerance) const {
+    return std::abs(m_x - other.m_x) < tolerance && std::abs(m_y - other.m_y) < tolerance &&
+           std::abs(m_z - other.m_z) < tolerance;
 }
 
-bool Plane::epsilonEquals(const Plane& other, float epsilon) const {
-    return isEpsilonParallellTo(other, epsilon) && std::abs(m_d - other.m_d) < epsilon;
+bool Plane::epsilonEquals(const Plane& other, float tolerance) const {
+    return isEpsilonParallellTo(other, tolerance) && std::abs(m_d - other.m_d) < tolerance;
 }
 
 void Plane::normalize() {

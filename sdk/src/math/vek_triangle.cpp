@@ -4,7 +4,6 @@
 #include "vek_linesegment.h"
 #include "vek_plane.h"
 
-#include <cfloat>
 #include <cmath>
 
 namespace vek {
@@ -21,7 +20,7 @@ constexpr float parallelVolume = 1e-6f;
 
 // A point r of a segment and a point (s, t) of a triangle.
 struct PointPair {
-    float squaredDistance = FLT_MAX;
+    float squaredDistance = maxFloat;
     float r = 0.0f;
     float s = 0.0f;
     float t = 0.0f;
@@ -113,8 +112,10 @@ PointPair findClosestPair(const Triangle& triangle, const LineSegment& segment) 
     if (!(residual <= crossingTolerance * squaredNormal))
         return search(triangle, segment, {});
 
-    // The distance is convex and 0 at the crossing, so its minimum lies on a bound that the crossing violates.
-    const Boundaries violated{.edge0 = t < 0.0f, .edge1 = s < 0.0f, .edge2 = s + t > 1.0f, .start = r < 0.0f, .end = r > 1.0f};
+    // The distance is convex and 0 at the crossing, so its minimum lies on a bound that the crossing
+    // violates.
+    const Boundaries violated{
+        .edge0 = t < 0.0f, .edge1 = s<0.0f, .edge2 = s + t> 1.0f, .start = r<0.0f, .end = r> 1.0f};
     return violated.any() ? search(triangle, segment, violated) : PointPair{0.0f, r, s, t};
 }
 
@@ -142,15 +143,15 @@ PointPair findClosestPair(const Triangle& triangle, const Point& point) {
 
     // A triangle whose area is lost in rounding is no more than its edges.
     const float determinant = std::abs(a * c - b * b);
-    if (determinant <= FLT_EPSILON * a * c) {
+    if (determinant <= epsilon * a * c) {
         PointPair best = onEdge0();
         best.keepIfCloser(onEdge1());
         best.keepIfCloser(onEdge2());
         return best;
     }
 
-    // The point's projection on the plane, times the determinant. Where it lies beyond two edges, the slope of
-    // the distance at their common vertex picks between them.
+    // The point's projection on the plane, times the determinant. Where it lies beyond two edges, the slope
+    // of the distance at their common vertex picks between them.
     const float s = b * e - c * d;
     const float t = b * d - a * e;
     if (s + t <= determinant) {
@@ -195,7 +196,7 @@ bool Triangle::intersects(const LineSegment& segment, float* t) const {
     const bool crosses = volume > parallelVolume && along >= 0.0f && along <= volume && towards1 >= 0.0f &&
                          towards2 >= 0.0f && towards1 + towards2 <= volume;
     if (t)
-        *t = crosses ? along / volume : FLT_MAX;
+        *t = crosses ? along / volume : maxFloat;
     return crosses;
 }
 
