@@ -68,7 +68,8 @@ private:
     constexpr Agent() = default;
 
     bool isSendDue() const;
-    void flushSocket() const;
+    /// The socket, while the agent is connected.
+    Socket* getLink() const { return m_connected ? m_socket : nullptr; }
     bool consumeMessage();
     void dropReceived(unsigned count);
     void applySetting(std::span<const std::uint8_t> payload);

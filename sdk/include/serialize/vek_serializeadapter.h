@@ -30,6 +30,9 @@ public:
         Keep = 1,
     };
 
+    /// Stands where the class id of a null item would.
+    static constexpr unsigned nullClassID = 0xFFFFFFFF;
+
     SerializeAdapter(const SerializeAdapter&) = delete;
     SerializeAdapter& operator=(const SerializeAdapter&) = delete;
     virtual ~SerializeAdapter();
@@ -59,9 +62,6 @@ public:
     bool isInProcess() const { return m_inProcess || m_cloning; }
 
 protected:
-    /// Stands where the class id of a null item would.
-    static constexpr unsigned nullClassID = 0xFFFFFFFF;
-
     explicit SerializeAdapter(SerializeModule* module) : m_module(module) {}
 
     void makeCloningAdapter() { m_cloning = true; }

@@ -1,0 +1,55 @@
+#include "serialize/vek_pendingread.h"
+
+#include "vek_entity.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace vek {
+
+PendingRead::PendingRead(BinarySerializeInputAdapter& adapter, TOCItem& entry, ItemContainer* target)
+    : m_outer(std::exchange(s_innermost, this)),
+      m_waiting(m_outer ? m_outer->m_waiting : m_ownStack.emplace()),
+      m_rank(m_waiting.getCount() + 1),
+      m_oldestDependency(m_rank) {
+    m_waiting.append({&adapter, &entry, entry.item, target});
+    entry.pendingRank = m_rank;
+}
+
+void PendingRead::succeed() {
+    s_innermost = m_outer;
+    if (!isIndependent()) {
+        m_outer->m_oldestDependency = std::min(m_outer->m_oldestDependency, m_oldestDependency);
+        return;
+    }
+    // A cycle has no natural order, but an engine needs entities before the items that act on them.
+    const Array<WaitingItem> items = takeWaitingItems();
+    for (const bool entities : {true, false})
+        for (const WaitingItem& waiting : items)
+            if (waiting.item->hasCapability(Entity::classID()) == entities)
+                waiting.adapter->deliver(waiting.item, waiting.entry->name, waiting.target);
+}
+
+void PendingRead::fail() {
+    s_innermost = m_outer;
+    for (const WaitingItem& waiting : takeWaitingItems())
+        waiting.adapter->discard(waiting.item, *waiting.entry);
+}
+
+void PendingRead::noteUse(const TOCItem& entry) {
+    if (entry.pendingRank != 0)
+        s_innermost->m_oldestDependency = std::min(s_innermost->m_oldestDependency, entry.pendingRank);
+}
+
+// The items leave the stack before any handler runs, since a handler may start further reads.
+Array<PendingRead::WaitingItem> PendingRead::takeWaitingItems() {
+    Array<WaitingItem> items;
+    for (unsigned index = m_rank - 1; index < m_waiting.getCount(); ++index) {
+        m_waiting[index].entry->pendingRank = 0;
+        items.append(m_waiting[index]);
+    }
+    m_waiting.resize(m_rank - 1);
+    return items;
+}
+
+} // namespace vek

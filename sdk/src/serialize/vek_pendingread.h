@@ -1,0 +1,63 @@
+#pragma once
+
+#include "serialize/vek_binaryserializeinputadapter.h"
+
+#include <optional>
+
+namespace vek {
+
+/// The reading of one item from a snapshot, which ends in its delivery or its deletion.
+///
+/// An item that has been read well may still hold a pointer to one that is further out on the call stack and
+/// can yet fail. It must not be delivered before that one, and must go down with it. Such items form the
+/// strongly connected components of the reference graph, which are found as in Tarjan's algorithm: items wait
+/// on a stack, and each read remembers the oldest waiting item that it depends on. A read that depends on
+/// nothing older than itself settles itself and all that wait above it.
+///
+/// Cycles can pass through several files, so the stack is common to all adapters.
+class PendingRead {
+public:
+    using TOCItem = SerializeAdapterTOC::TOCItem;
+
+    /// Starts the read of `entry`, whose item has been created.
+    PendingRead(BinarySerializeInputAdapter& adapter, TOCItem& entry, ItemContainer* target);
+    PendingRead(const PendingRead&) = delete;
+    PendingRead& operator=(const PendingRead&) = delete;
+
+    /// One of these ends the read.
+    /// @{
+    void succeed();
+    void fail();
+    /// @}
+
+    /// Whether no item that is still waiting refers to this one, nor this one to any of them.
+    bool standsAlone() const { return isIndependent() && m_waiting.getCount() == m_rank; }
+
+    /// Notes that the innermost read has been given the entry's item.
+    static void noteUse(const TOCItem& entry);
+
+    /// Whether there is an innermost read, and only its own record can still make it fail.
+    static bool isInnermostIndependent() { return s_innermost && s_innermost->isIndependent(); }
+
+private:
+    struct WaitingItem {
+        BinarySerializeInputAdapter* adapter;
+        TOCItem* entry;
+        Item* item;
+        ItemContainer* target;
+    };
+
+    bool isIndependent() const { return m_oldestDependency == m_rank; }
+    Array<WaitingItem> takeWaitingItems();
+
+    static inline PendingRead* s_innermost = nullptr;
+
+    PendingRead* m_outer;
+    /// The outermost read holds the stack, and the others share it.
+    std::optional<Array<WaitingItem>> m_ownStack;
+    Array<WaitingItem>& m_waiting;
+    unsigned m_rank;
+    unsigned m_oldestDependency;
+};
+
+} // namespace vek

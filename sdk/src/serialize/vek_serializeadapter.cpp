@@ -1,0 +1,7 @@
+#include "serialize/vek_serializeadapter.h"
+
+namespace vek {
+
+SerializeAdapter::~SerializeAdapter() = default;
+
+} // namespace vek
