@@ -43,7 +43,8 @@ template <int Bits>
 int GjkSimplex::grow(int bits, const Vector& vertex, Vector& closest) {
     static constexpr auto steps = []<int... Bits>(std::integer_sequence<int, Bits...>) {
         return std::array{&GjkSimplex::growFrom<Bits>...};
-    }(std::make_integer_sequence<int, full>());
+    }
+    (std::make_integer_sequence<int, full>());
     return (this->*steps[bits])(vertex, closest);
 }
 
@@ -68,7 +69,7 @@ Vector GjkSimplex::interpolate(int mask, const Vector (&values)[slotCount]) cons
 }
 
 // Enters slot k into the tables, for every subset of `bits` joined by k.
-void GjkSimplex::computeDeterminants(int bits, int k) {
+inline void GjkSimplex::computeDeterminants(int bits, int k) {
     const Real x = m_points[k].getX(), y = m_points[k].getY(), z = m_points[k].getZ();
     forEachSlot(bits | bit(k), [&](int i) {
         const Vector& point = m_points[i];
@@ -91,7 +92,7 @@ void GjkSimplex::computeDeterminants(int bits, int k) {
 }
 
 // Johnson's recurrence Δj(X ∪ {j}) = Σ Δi(X)·(yi·ym − yi·yj) over the slots i of X, for any one slot m of X.
-void GjkSimplex::computeDeterminant(int subset, int added, int reference) {
+inline void GjkSimplex::computeDeterminant(int subset, int added, int reference) {
     Real sum = 0;
     forEachSlot(subset, [&](int i) {
         sum += m_determinants[subset][i] * (m_dotProducts[i][reference] - m_dotProducts[i][added]);
@@ -100,20 +101,20 @@ void GjkSimplex::computeDeterminant(int subset, int added, int reference) {
 }
 
 // Whether the origin's projection on the subset's line or plane lies strictly between its vertices.
-bool GjkSimplex::projectsInside(int subset) const {
+inline bool GjkSimplex::projectsInside(int subset) const {
     bool inside = true;
     forEachSlot(subset, [&](int i) { inside &= m_determinants[subset][i] > 0; });
     return inside;
 }
 
-bool GjkSimplex::isCloserWithAny(int subset, int others) const {
+inline bool GjkSimplex::isCloserWithAny(int subset, int others) const {
     bool closer = false;
     forEachSlot(others, [&](int i) { closer |= m_determinants[subset | bit(i)][i] > 0; });
     return closer;
 }
 
 // The new vertex was found beyond the old closest point, so only subsets that hold it are candidates.
-int GjkSimplex::findClosestSubsimplex(int bits, int kBit) const {
+inline int GjkSimplex::findClosestSubsimplex(int bits, int kBit) const {
 #pragma GCC unroll 16
     for (int kept = bits; kept >= 0; --kept) {
         const int subset = kept | kBit;
