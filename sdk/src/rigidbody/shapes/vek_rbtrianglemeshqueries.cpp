@@ -1,0 +1,206 @@
+#include "rigidbody/vek_rbtrianglemeshgeometry.h"
+
+#include "vek_profiler.h"
+#include "vek_rayhits.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace vek {
+namespace {
+
+/// A conservative slab test of a segment against packed nodes.
+///
+/// On each axis the segment is within a box for the fractions (centre - start ± extent) / direction. That is
+/// linear in the stored centre and extent, so the dequantization folds into the coefficients.
+class SegmentProbe {
+public:
+    SegmentProbe(const AABBOptimizedTree& tree, const LineSegment& segment) {
+        // Slabs are widened by more than the rounding errors here and in the test of a triangle.
+        constexpr float relativeMargin = 16 * epsilon;
+        // Stands in for no motion along an axis, which keeps all products finite.
+        constexpr float leastMotion = 1e-18f;
+
+        const Point& start = segment.getOrigin();
+        const Vector& motion = segment.getExtent();
+        const float margin = relativeMargin * (Vector(start).abs() + motion.abs()).dot(1, 1, 1);
+        for (int axis = 0; axis < 3; ++axis) {
+            const float rate = 1 / (std::abs(motion[axis]) < leastMotion ? leastMotion : motion[axis]);
+            m_centreRate[axis] = tree.getCentreStep()[axis] * rate;
+            m_extentRate[axis] = tree.getExtentStep()[axis] * std::abs(rate);
+            m_start[axis] = start[axis] * rate;
+            m_margin[axis] = margin * std::abs(rate);
+        }
+    }
+
+    /// Whether the segment, up to the fraction `limit`, may pass through the node's box.
+    bool reaches(const AABBOptimizedNode& node, float limit) const {
+        float entry = 0;
+        float exit = limit;
+        for (int axis = 0; axis < 3; ++axis) {
+            const float middle = node.getCentre(axis) * m_centreRate[axis] - m_start[axis];
+            const float reach = node.getExtent(axis) * m_extentRate[axis] + m_margin[axis];
+            entry = std::max(entry, middle - reach);
+            exit = std::min(exit, middle + reach);
+        }
+        return entry <= exit;
+    }
+
+private:
+    Vector m_centreRate;
+    Vector m_extentRate;
+    Vector m_start;
+    Vector m_margin;
+};
+
+float squaredDistanceBetween(const AABB& box, const Point& point) {
+    const Vector gap = (point - box.getOrigin()).abs() - box.getExtent();
+    return Vector(std::max(gap[0], 0.0f), std::max(gap[1], 0.0f), std::max(gap[2], 0.0f)).getLengthSquared();
+}
+
+} // namespace
+
+/// The state of a search for the triangle nearest to a point.
+struct RBTriangleMeshGeometry::NearestTriangle {
+    Point point;
+    float squaredDistance;
+    std::optional<unsigned> triangle;
+};
+
+template <typename Enters, typename Visit>
+void RBTriangleMeshGeometry::forEachCandidate(Enters enters, Visit visit) const {
+    if (m_loneTriangle) [[unlikely]]
+        visit(*m_loneTriangle);
+    else
+        m_tree.traverse(enters, visit);
+}
+
+inline RBTriangle RBTriangleMeshGeometry::getRBTriangle(unsigned triangle) const {
+    const Triangle corners = getTriangle(triangle);
+    return RBTriangle(corners.getVertex(0), corners.getVertex(1), corners.getVertex(2),
+                      static_cast<int>(triangle), m_extraData.words ? getExtraGeometryData(triangle) : 0,
+                      hasTriangleMaterials() ? getTriangleMaterial(triangle) : nullptr);
+}
+
+void RBTriangleMeshGeometry::reportTriangle(unsigned triangle, Direction* normal, int* index,
+                                            int* extraData) const {
+    if (normal)
+        *normal = getTriangle(triangle).getNormal();
+    setIfWanted(index, static_cast<int>(triangle));
+    if (extraData)
+        *extraData = getExtraGeometryData(triangle);
+}
+
+template <typename Box>
+void RBTriangleMeshGeometry::collect(const Box& box, Array<RBTriangle>& triangles) const {
+    forEachCandidate(
+        [&](const AABBOptimizedNode& node) { return box.intersects(m_tree.dequantizeAABB(&node)); },
+        [&](unsigned triangle) { triangles.append(getRBTriangle(triangle)); });
+}
+
+void RBTriangleMeshGeometry::collectTriangles(const AABB& box, Array<RBTriangle>* triangles, int*,
+                                              ElementInteraction*) const {
+    collect(box, *triangles);
+}
+
+void RBTriangleMeshGeometry::collectTriangles(const OBB& box, Array<RBTriangle>* triangles, int*) const {
+    collect(box, *triangles);
+}
+
+Point RBTriangleMeshGeometry::getClosestPoint(const Point& point, bool* inside, Direction* normal, int*,
+                                              int* index, int* extraData, ElementInteraction*) const {
+    Point closest;
+    getPointDistance(point, &closest, normal, maxFloat, index, extraData);
+    setIfWanted(inside, false);
+    return closest;
+}
+
+float RBTriangleMeshGeometry::getPointDistance(const Point& point, Point* closest, Direction* normal,
+                                               float maxDistance, int* index, int* extraData) const {
+    // Squaring FLT_MAX gives infinity, or FLT_MAX again within a step: either is no limit.
+    NearestTriangle nearest{point, square(maxDistance), std::nullopt};
+    if (m_loneTriangle)
+        testTriangle(*m_loneTriangle, nearest);
+    else if (m_tree.getNodeCount() != 0)
+        searchNearest(m_tree.getNodes()[0], nearest);
+    if (!nearest.triangle)
+        return maxFloat;
+
+    if (closest)
+        *closest = getTriangle(*nearest.triangle).getClosestPoint(point);
+    reportTriangle(*nearest.triangle, normal, index, extraData);
+    return std::sqrt(nearest.squaredDistance);
+}
+
+void RBTriangleMeshGeometry::testTriangle(unsigned triangle, NearestTriangle& nearest) const {
+    const float squaredDistance = getTriangle(triangle).getSquaredDistanceTo(nearest.point);
+    if (squaredDistance < nearest.squaredDistance) {
+        nearest.squaredDistance = squaredDistance;
+        nearest.triangle = triangle;
+    }
+}
+
+/// Branch and bound, into the nearer child first.
+void RBTriangleMeshGeometry::searchNearest(const AABBOptimizedNode& node, NearestTriangle& nearest) const {
+    struct Child {
+        const AABBOptimizedNode* node = nullptr;
+        float squaredDistance = std::numeric_limits<float>::infinity();
+    };
+    const auto examine = [&](unsigned link) {
+        const unsigned target = AABBOptimizedNode::getTarget(link);
+        if (AABBOptimizedNode::isLeaf(link)) {
+            testTriangle(target, nearest);
+            return Child();
+        }
+        const AABBOptimizedNode* child = &m_tree.getNodes()[target];
+        return Child{child, squaredDistanceBetween(m_tree.dequantizeAABB(child), nearest.point)};
+    };
+
+    const Child left = examine(node.getLeftLink());
+    const Child right = examine(node.getRightLink());
+    const bool isLeftNearer = left.squaredDistance < right.squaredDistance;
+    for (const Child& child : {isLeftNearer ? left : right, isLeftNearer ? right : left}) {
+        if (child.squaredDistance < nearest.squaredDistance)
+            searchNearest(*child.node, nearest);
+    }
+}
+
+bool RBTriangleMeshGeometry::getLineIntersection(const Point& from, const Point& to, float* fraction,
+                                                 Direction* normal, int*, int* index, int* extraData) const {
+    const ProfilerScope scope(ProfilerTask::RaycastTriangle);
+    const LineSegment segment(from, to);
+    const SegmentProbe probe(m_tree, segment);
+
+    // Every hit shortens the probe. Triangles meet the whole segment, so that equal hits have equal
+    // fractions.
+    std::optional<unsigned> nearest;
+    float limit = 1;
+    forEachCandidate([&](const AABBOptimizedNode& node) { return probe.reaches(node, limit); },
+                     [&](unsigned triangle) {
+                         float hit = 0;
+                         if (getTriangle(triangle).intersects(segment, &hit) && (!nearest || hit < limit)) {
+                             limit = hit;
+                             nearest = triangle;
+                         }
+                     });
+    if (!nearest)
+        return false;
+
+    setIfWanted(fraction, limit);
+    reportTriangle(*nearest, normal, index, extraData);
+    return true;
+}
+
+bool RBTriangleMeshGeometry::getLineIntersections(const Point& from, const Point& to, Array<float>* fractions,
+                                                  Array<Direction>* normals, int*, Array<int>* indices,
+                                                  Array<int>* extraData) const {
+    const ProfilerScope scope(ProfilerTask::RaycastTriangle);
+    const LineSegment segment(from, to);
+    const SegmentProbe probe(m_tree, segment);
+    const HitList hits{fractions, normals, indices, extraData};
+    forEachCandidate([&](const AABBOptimizedNode& node) { return probe.reaches(node, 1); },
+                     [&](unsigned triangle) { hits.appendIfCrossed(getRBTriangle(triangle), segment); });
+    return !fractions->isEmpty();
+}
+
+} // namespace vek
