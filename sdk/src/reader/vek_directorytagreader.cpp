@@ -1,0 +1,28 @@
+#include "reader/vek_directorytagreader.h"
+
+#include "vek_itemcontainer.h"
+
+#include <utility>
+
+namespace vek {
+
+void DirectoryTagReader::onBegin() {
+    m_entered = {getInput(), getOutput() == getInput() ? nullptr : getOutput()};
+    for (ItemContainer* container : m_entered)
+        if (container)
+            container->pushDirectory();
+}
+
+void DirectoryTagReader::onAttribute(const String& name, const String& value) {
+    for (ItemContainer* container : m_entered)
+        if (container && name == "name")
+            container->setDirectory(value.getArray());
+}
+
+void DirectoryTagReader::leave() {
+    for (ItemContainer* container : std::exchange(m_entered, {}))
+        if (container)
+            container->popDirectory();
+}
+
+} // namespace vek

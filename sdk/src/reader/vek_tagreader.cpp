@@ -1,0 +1,66 @@
+#include "reader/vek_tagreader.h"
+
+#include "reader/vek_itemtagreader.h"
+#include "reader/vek_readermodule.h"
+#include "vek_itemcontainer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vek {
+
+TagReader::~TagReader() = default;
+
+TagReader* TagReader::getTagReader(const String& path) {
+    return m_module->getTagReader(path.getArray());
+}
+
+ItemContainer* TagReader::getInput() const {
+    return m_module->getInputItemContainer();
+}
+
+ItemContainer* TagReader::getOutput() const {
+    return m_module->getOutputItemContainer();
+}
+
+Frame TagReader::getOutputFrame() const {
+    return m_module->getOutputFrame();
+}
+
+bool TagReader::requireNumbers(const String& name, int count, const float* values, int required) {
+    if (count < required)
+        fail("Too few numbers in '", name, "'");
+    else if (!std::all_of(values, values + required, [](float value) { return std::isfinite(value); }))
+        failOutOfRange(name);
+    return !hasFailed();
+}
+
+void TagReader::failOutOfRange(const String& name) {
+    fail("Number out of range in '", name, "'");
+}
+
+Item* TagReader::find(const String& name) {
+    Item* item = getInput()->find(name.getArray());
+    if (!item)
+        fail("Unknown item '", name, "'");
+    return item;
+}
+
+Item* TagReader::findItem(const String& name, unsigned classID, const char* className) {
+    Item* item = find(name);
+    if (!item || item->hasCapability(classID))
+        return item;
+    fail("Item '", name, "' is no ", className);
+    return nullptr;
+}
+
+Item* TagReader::takeChildItem(const String& name, TagReader* child, unsigned classID,
+                               const char* className) {
+    ItemTagReader* reader = readerCast<ItemTagReader>(child);
+    Item* item = reader ? reader->releaseItem(classID) : nullptr;
+    if (!item)
+        fail("Element '", name, "' makes no ", className);
+    return item;
+}
+
+} // namespace vek
