@@ -2,6 +2,7 @@
 
 #include "vek_allocator.h"
 #include "vek_flushableobject.h"
+#include "vek_memoryprofiler.h"
 
 #include <limits>
 
@@ -39,18 +40,26 @@ MemoryProfiler* MemoryManager::getMemoryProfiler() {
 void* MemoryManager::allocate(std::uint64_t size, const char* file, int line, const char* type) {
     if (size > largestRequest)
         return nullptr;
-    return s_allocator->allocate(static_cast<unsigned>(size), file, line, type);
+    void* block = s_allocator->allocate(static_cast<unsigned>(size), file, line, type);
+    if (s_profiler && block)
+        s_profiler->allocate(block, static_cast<unsigned>(size), file, line, type);
+    return block;
 }
 
 void* MemoryManager::reallocate(void* pointer, std::uint64_t size) {
     if (size > largestRequest)
         return nullptr;
-    return s_allocator->reallocate(pointer, static_cast<unsigned>(size));
+    void* block = s_allocator->reallocate(pointer, static_cast<unsigned>(size));
+    if (s_profiler && block)
+        s_profiler->reallocate(pointer, block, static_cast<unsigned>(size));
+    return block;
 }
 
 void MemoryManager::deallocate(void* pointer) {
     if (!pointer)
         return;
+    if (s_profiler)
+        s_profiler->deallocate(pointer);
     s_allocator->deallocate(pointer);
 }
 
