@@ -6,6 +6,8 @@
 
 namespace vek {
 
+class HarvaneSystem;
+
 /// A sequential-impulse solver: projected Gauss-Seidel, started from half of each row's last impulse.
 ///
 /// A solve sweeps the rows in their order a fixed number of times, adds a share of the bodies' accelerations
@@ -36,7 +38,6 @@ public:
 
     ~HarvaneSolver() override;
 
-    /// The solver must have a module.
     void solve(const Set<RigidBody*>* bodies, const Array<RBConstraint*>* constraints, float dt) override;
     void bodyRemoved(RigidBody* body) override;
 
@@ -69,15 +70,12 @@ private:
         float rotationEpsilon = 0.04f;
     };
 
-    /// The bodies and rows of the current solve, or of the last one.
-    class System;
-
     explicit HarvaneSolver(const Parameters& parameters);
 
     void createDBGInformation() const;
 
     Parameters m_parameters;
-    std::unique_ptr<System> m_system;
+    std::unique_ptr<HarvaneSystem> m_system;
 };
 
 } // namespace vek

@@ -43,6 +43,8 @@ public:
     /// The box of the geometry alone, placed at `geometryFrame`.
     virtual void computeBounds(AABB& bounds, const Frame& geometryFrame) const = 0;
 
+    void onRemove() override;
+
     void serialize(SerializeOutputAdapter* out) override;
     void serialize(SerializeInputAdapter* in) override;
 
@@ -53,11 +55,9 @@ protected:
     /// The class that the geometry must have. A snapshot that offers another fails to load.
     virtual unsigned getGeometryClassID() const;
 
-    void onRemove() override;
-
 private:
-    RBGeometry* m_geometry;
-    RBMaterial* m_material;
+    RBGeometry* m_geometry = nullptr;
+    RBMaterial* m_material = nullptr;
     Frame m_localFrame;
 };
 

@@ -159,7 +159,6 @@ public:
     /// True once a dynamic body has rested for as long as the module's deactivation timer.
     bool canDeactivate() const override;
 
-protected:
     /// Queues the motion events, times the body's rest, damps it and adds gravity for the next step.
     void onUpdate(float dt) override;
     void onActivate() override;
@@ -167,6 +166,7 @@ protected:
     void onDeactivate() override;
     void onInsert() override;
 
+protected:
     /// `setFrame` for motion that the simulation made: the version stays.
     void setFrameInternal(const Frame& frame);
 
@@ -174,16 +174,19 @@ protected:
     float getNormalizedKineticEnergy() const;
 
 private:
-    friend class HarvaneSolver;
+    friend class HarvaneSystem;
     friend class RigidBodyModule;
 
     RigidBody(const Frame& frame, float mass, const InertiaTensor& inertiaTensor, bool dynamic);
 
     void publish(bool first) const;
-    void onPlaced();
+    float getRotationalEnergy() const;
     void wakeIf(bool activate);
     void restartDeactivationTimer();
     void queueMotionEvents();
+
+    /// Runs the deactivation timer down while the body rests and up while it moves. Returns what is left of
+    /// it for a resting body, as a fraction, and otherwise 1: the lower, the harder the body is damped.
     float updateRest();
 
     Frame m_frame;

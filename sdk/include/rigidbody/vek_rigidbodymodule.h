@@ -11,6 +11,8 @@
 namespace vek {
 
 class EventHandler;
+class MaterialTable;
+class RBContactEvent;
 class RBMaterial;
 class RBSolver;
 
@@ -133,7 +135,6 @@ public:
 
     Item* createInstanceOf(unsigned classID) override;
 
-protected:
     void onInsert() override;
     void onRemove() override;
     void afterInteract(float dt) override;
@@ -142,6 +143,7 @@ protected:
     void onEntityActivated(Entity* entity) override;
     void onEntityDeactivated(Entity* entity) override;
 
+protected:
     /// Announces the module, its parameters, its pool and its solver to the debugger.
     virtual void createDBGInformation();
 
@@ -154,18 +156,20 @@ protected:
 private:
     friend class RBElement;
 
-    class MaterialTable;
-
     void registerDetectors();
     void unregisterDetectors();
 
+    /// What is due when an item and the module come to share an engine, whichever was there first, and when
+    /// they part.
     void adopt(Item* item);
     void release(Item* item);
+
     void withdrawRowsOf(const RigidBody* body);
     void withdrawContactsOf(const RBElement* element);
 
     void gatherSolverBodies(Set<RigidBody*>& bodies) const;
-    void announceSolve(const Set<RigidBody*>& bodies);
+    void announceSolve(EventHandler* handler, Item* source);
+    void announceSolveToBodies(const Set<RigidBody*>& bodies);
     void reportSolvedRows();
     void reportContact(const RBContactConstraint& contact);
     void trimContactPool();
@@ -178,8 +182,8 @@ private:
     std::unique_ptr<MaterialTable> m_materialTable;
     RigidBody* m_worldAnchor = nullptr;
 
-    /// The contact whose event is being delivered; null once a handler has removed what it names.
-    const RBContactConstraint* m_reportedContact = nullptr;
+    /// The contact event that is being delivered; null once a handler has removed what it names.
+    const RBContactEvent* m_reportedEvent = nullptr;
 
     EventHandler* m_constraintEventHandler = nullptr;
     EventHandler* m_contactEventHandler = nullptr;

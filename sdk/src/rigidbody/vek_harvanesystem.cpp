@@ -1,0 +1,407 @@
+#include "rigidbody/vek_harvanesystem.h"
+
+#include "rigidbody/vek_rbcontactconstraint.h"
+#include "rigidbody/vek_rigidbody.h"
+#include "vek_profiler.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vek {
+
+namespace {
+
+using FrictionModel = HarvaneSolver::FrictionModel;
+
+/// The share of its last impulse with which a row starts.
+constexpr float warmStart = 0.5f;
+
+/// Up to this speed a contact has no direction of sliding.
+constexpr float minimumSlip = 0.001f;
+
+// The solver data of a body or a row is the index of its record plus one, flagged while the solve runs.
+constexpr std::uintptr_t inSolveFlag = 0x80000000;
+constexpr std::uintptr_t indexBits = 0x07FFFFFF;
+
+void* markInSolve(unsigned index) {
+    return reinterpret_cast<void*>((index + 1) | inSolveFlag);
+}
+
+bool isInSolve(const void* mark) {
+    return (reinterpret_cast<std::uintptr_t>(mark) & inSolveFlag) != 0;
+}
+
+void* markSolved(const void* mark) {
+    return reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(mark) & indexBits);
+}
+
+/// `spin`, with each component in the body's axes brought back to within `allowance` of the range from zero
+/// to its starting value.
+Vector clampSpin(const Vector& spin, const Vector& startSpin, const Frame& frame, float allowance) {
+    const Vector start = frame.transformToLocal(startSpin);
+    const Vector local = frame.transformToLocal(spin);
+    Vector clamped;
+    for (int axis = 0; axis < 3; ++axis) {
+        const float lower = std::min(start[axis], 0.0f) - allowance;
+        const float upper = std::max(start[axis], 0.0f) + allowance;
+        clamped[axis] = std::min(std::max(local[axis], lower), upper);
+    }
+    // The way back to world axes rounds, which would wear down a spin that was within its bounds.
+    return clamped == local ? spin : frame.transformToParent(clamped);
+}
+
+} // namespace
+
+unsigned HarvaneSystem::markedIndex(const void* mark) {
+    return static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(mark) & indexBits) - 1;
+}
+
+Twist HarvaneSystem::velocityOf(const RigidBody& body) {
+    return {toFloat4(body.getVelocity()), toFloat4(body.getAngularVelocity())};
+}
+
+void HarvaneSystem::BodyRecord::makeStatic() {
+    state = State::Static;
+    inverseMass = 0;
+    inverseInertia[0] = inverseInertia[1] = inverseInertia[2] = Float4{};
+}
+
+void HarvaneSystem::forget(const RigidBody* body) {
+    const unsigned index = markedIndex(body->getSolverData());
+    if (index < m_bodies.getCount() && m_bodies[index].body == body)
+        m_bodies[index].body = nullptr;
+}
+
+// Set-up
+
+void HarvaneSystem::setUp(const Set<RigidBody*>& bodies, const Array<RBConstraint*>& constraints) {
+    const ProfilerScope scope(ProfilerTask::HarvaneSetup);
+    m_bodies.clear();
+    m_subSteps.clear();
+    m_rows.clear();
+    m_schedule.clear();
+
+    for (RigidBody* body : bodies)
+        insertBody(body);
+    for (RBConstraint* constraint : constraints)
+        insertConstraint(constraint);
+    m_schedule.finish();
+}
+
+unsigned HarvaneSystem::insertBody(RigidBody* body) {
+    if (isInSolve(body->getSolverData()))
+        return markedIndex(body->getSolverData());
+
+    const unsigned index = m_bodies.getCount();
+    body->setSolverData(markInSolve(index));
+
+    BodyRecord& record = m_bodies.append();
+    record.body = body;
+    record.frame = body->getFrame();
+    record.startVelocity = velocityOf(*body);
+    if (body->isDynamic()) {
+        record.state = body->isActive() ? State::Active : State::Asleep;
+        record.inverseMass = body->getInverseMass();
+        const InertiaTensor inverse = body->getInertiaTensor().getWorldTensorInverted(record.frame);
+        for (int column = 0; column < 3; ++column)
+            record.inverseInertia[column] = toFloat4(inverse.getMatrix().getColumnVector(column));
+    } else {
+        record.makeStatic();
+    }
+
+    m_schedule.addBody(record.state == State::Asleep ? Twist{} : record.startVelocity,
+                       record.state == State::Active);
+    if (record.state == State::Active) {
+        const Twist acceleration{toFloat4(body->getAcceleration()), toFloat4(body->getAngularAcceleration())};
+        const float subStep = m_settings.dt / static_cast<float>(m_settings.sweepCount);
+        m_subSteps.append() = {acceleration * splat(subStep), record.startVelocity.angular, index};
+    }
+    return index;
+}
+
+inline RowSchedule::Side HarvaneSystem::sideOf(unsigned body, const Twist& jacobian) const {
+    return {body, jacobian, m_bodies[body].respond(jacobian)};
+}
+
+inline RowSchedule::Row HarvaneSystem::startRow(const RowRecord& record, const Twist& jacobian1,
+                                                const Twist& jacobian2, float targetSpeed) const {
+    const RBConstraint& constraint = *record.constraint;
+    return {{sideOf(record.bodies[0], jacobian1), sideOf(record.bodies[1], jacobian2)},
+            targetSpeed,
+            warmStart * constraint.getMagnitude(),
+            constraint.getMinimumMagnitude(),
+            constraint.getMaximumMagnitude()};
+}
+
+void HarvaneSystem::insertConstraint(RBConstraint* constraint) {
+    RigidBody* const body1 = constraint->getBody1();
+    RigidBody* const body2 = constraint->getBody2();
+    if (!(body1->isActive() || body2->isActive()) || !(body1->isDynamic() || body2->isDynamic()))
+        return;
+
+    constraint->setSolverData(markInSolve(m_rows.getCount()));
+    RowRecord& record = m_rows.append();
+    record.constraint = constraint;
+    record.bodies[0] = insertBody(body1);
+    record.bodies[1] = insertBody(body2);
+    if (constraint->isContactConstraint())
+        insertContact(record);
+    else
+        insertJointRow(record);
+}
+
+void HarvaneSystem::insertJointRow(RowRecord& record) {
+    const RBConstraint& constraint = *record.constraint;
+    const Float4 axis1 = -toFloat4(constraint.getAxis1());
+    const Float4 axis2 = toFloat4(constraint.getAxis2());
+    Twist jacobian1{};
+    Twist jacobian2{};
+    float target = -constraint.getTarget();
+
+    if (constraint.isPointConstraint()) {
+        const Float4 point = toFloat4(static_cast<const RBPointConstraint&>(constraint).getPoint());
+        jacobian1 = atPoint(axis1, m_bodies[record.bodies[0]].leverArmTo(point));
+        jacobian2 = atPoint(axis2, m_bodies[record.bodies[1]].leverArmTo(point));
+        target = constraint.getTarget();
+    } else if (constraint.isLinearConstraint()) {
+        jacobian1.linear = axis1;
+        jacobian2.linear = axis2;
+    } else if (constraint.isAngularConstraint()) {
+        jacobian1.angular = axis1;
+        jacobian2.angular = axis2;
+    } else if (constraint.isAngularLinearConstraint()) {
+        jacobian1.angular = axis1;
+        jacobian2.linear = axis2;
+    }
+
+    const float targetSpeed = target - m_settings.errorReduction * constraint.getConstraintError();
+    record.kind = RowKind::Joint;
+    record.slot = m_schedule.addRow(startRow(record, jacobian1, jacobian2, targetSpeed));
+}
+
+void HarvaneSystem::insertContact(RowRecord& record) {
+    const auto& contact = static_cast<const RBContactConstraint&>(*record.constraint);
+    const BodyRecord& body1 = m_bodies[record.bodies[0]];
+    const BodyRecord& body2 = m_bodies[record.bodies[1]];
+    const Float4 normal = toFloat4(contact.getAxis());
+    const Float4 point = toFloat4(contact.getPoint());
+
+    record.kind = RowKind::Contact;
+    record.axis = normal;
+    record.leverArms[0] = body1.leverArmTo(point);
+    record.leverArms[1] = body2.leverArmTo(point);
+    record.surfaceVelocity = toFloat4(contact.getRelativeSurfaceVelocity());
+    record.staticFriction = contact.getStaticFriction();
+    record.dynamicFriction = contact.getDynamicFriction();
+
+    const Float4 velocity = relativeVelocity(record, body1.startVelocity, body2.startVelocity);
+    const float normalSpeed = dot(velocity, normal);
+    const float bounce = normalSpeed < -m_settings.restSpeed ? -normalSpeed * contact.getRestitution() : 0;
+    const float gap = std::min(contact.getConstraintError(), m_settings.collisionEpsilon);
+    const float targetSpeed = bounce + dot(record.surfaceVelocity, normal) - m_settings.errorReduction * gap;
+    record.slot = m_schedule.addRow(startRow(record, atPoint(-normal, record.leverArms[0]),
+                                             atPoint(normal, record.leverArms[1]), targetSpeed));
+
+    // Friction rows are given a copy of the record, which may move as they are added.
+    if (m_settings.frictionModel == FrictionModel::OneDirection) {
+        const Float4 slip = velocity - normal * normalSpeed;
+        const float slipSpeed = std::sqrt(dot(slip, slip));
+        if (slipSpeed > minimumSlip)
+            insertFrictionRow(RowRecord(record), slip / slipSpeed);
+    } else if (m_settings.frictionModel == FrictionModel::TwoDirections) {
+        const Direction perpendicular = Direction(contact.getAxis()).getPerpendicular();
+        if (!perpendicular.isZero()) {
+            const RowRecord copy = record;
+            const Float4 tangent = toFloat4(Vector(perpendicular));
+            insertFrictionRow(copy, tangent);
+            insertFrictionRow(copy, cross(tangent, normal));
+        }
+    }
+}
+
+void HarvaneSystem::insertFrictionRow(const RowRecord& contact, Float4 tangent) {
+    RowSchedule::Row row{};
+    row.sides[0] = sideOf(contact.bodies[0], atPoint(-tangent, contact.leverArms[0]));
+    row.sides[1] = sideOf(contact.bodies[1], atPoint(tangent, contact.leverArms[1]));
+    row.targetSpeed = dot(contact.surfaceVelocity, tangent);
+
+    RowRecord& record = m_rows.append() = contact;
+    record.kind = RowKind::Friction;
+    record.axis = tangent;
+    record.slot =
+        m_schedule.addFrictionRow(row, {contact.slot, contact.staticFriction, contact.dynamicFriction});
+}
+
+// Iteration
+
+void HarvaneSystem::solveSystem() {
+    const ProfilerScope scope(ProfilerTask::HarvaneIterate);
+    for (unsigned sweep = 0; sweep < m_settings.sweepCount; ++sweep) {
+        m_schedule.sweep(m_settings.tolerance, m_settings.restSpeed);
+        accelerate();
+    }
+    integrate();
+}
+
+inline void HarvaneSystem::limitSpin(Float4& spin, Float4 startSpin, unsigned body) const {
+    // A change no longer than the allowance is within it along any axis.
+    const Float4 change = spin - startSpin;
+    const float allowance = m_settings.spinAllowance;
+    if (dot(change, change) > allowance * allowance)
+        spin = toFloat4(clampSpin(toVector(spin), toVector(startSpin), m_bodies[body].frame, allowance));
+}
+
+void HarvaneSystem::accelerate() {
+    for (const SubStep& subStep : m_subSteps) {
+        Twist& velocity = m_schedule.getVelocity(subStep.body);
+        velocity += subStep.gain;
+        limitSpin(velocity.angular, subStep.startSpin, subStep.body);
+    }
+}
+
+void HarvaneSystem::integrate() {
+    for (const SubStep& subStep : m_subSteps) {
+        const Twist motion = m_schedule.getVelocity(subStep.body) * splat(m_settings.dt);
+        Frame& frame = m_bodies[subStep.body].frame;
+        frame.translate(toVector(motion.linear));
+        frame.rotate(toVector(motion.angular));
+    }
+}
+
+// Write-back
+
+void HarvaneSystem::applySolution() {
+    const ProfilerScope scope(ProfilerTask::HarvaneApply);
+    for (unsigned index = 0; index < m_bodies.getCount(); ++index) {
+        BodyRecord& record = m_bodies[index];
+        RigidBody& body = *record.body;
+        if (record.state == State::Active) {
+            const Twist& velocity = m_schedule.getVelocity(index);
+            body.setAcceleration(Vector(), false);
+            body.setAngularAcceleration(Vector(), false);
+            body.setVelocity(toVector(velocity.linear), false);
+            body.setAngularVelocity(toVector(velocity.angular), false);
+            body.setFrameInternal(record.frame);
+        }
+        body.setSolverData(markSolved(body.getSolverData()));
+
+        // A joint may hold on to a body that has left the engine, and of whose deletion nobody would tell.
+        if (!body.isInsertedIntoEngine())
+            record.body = nullptr;
+    }
+
+    for (const RowRecord& row : m_rows) {
+        storeImpulse(row);
+        row.constraint->setSolverData(markSolved(row.constraint->getSolverData()));
+    }
+}
+
+inline void HarvaneSystem::storeImpulse(const RowRecord& row) const {
+    const float impulse = m_schedule.getImpulse(row.slot);
+    if (row.kind != RowKind::Friction)
+        row.constraint->setMagnitude(impulse);
+    if (row.kind == RowKind::Joint || m_settings.frictionModel == FrictionModel::Fast)
+        return;
+
+    // A contact reports the last of its friction rows that pushed.
+    auto& contact = static_cast<RBContactConstraint&>(*row.constraint);
+    if (row.kind == RowKind::Contact) {
+        contact.setFrictionMagnitude(0);
+    } else if (impulse != 0) {
+        contact.setFrictionMagnitude(impulse);
+        contact.setFrictionDirection(Direction(toVector(row.axis)));
+    }
+}
+
+// Fast friction
+
+void HarvaneSystem::applyFastFriction(const Array<RBConstraint*>& constraints) {
+    reloadVelocities();
+
+    const ProfilerScope scope(ProfilerTask::HarvaneFastFriction);
+    m_frictionImpulses.clear();
+    for (RowRecord& row : m_rows) {
+        Float4& impulse = m_frictionImpulses.append() = Float4{};
+        if (row.kind != RowKind::Contact)
+            continue;
+        if (m_bodies[row.bodies[0]].body && m_bodies[row.bodies[1]].body)
+            impulse = applyContactFriction(row);
+        else
+            row.constraint = nullptr;
+    }
+    storeVelocities();
+
+    for (RBConstraint* constraint : constraints)
+        if (constraint->isContactConstraint())
+            reportFastFriction(static_cast<RBContactConstraint&>(*constraint));
+}
+
+void HarvaneSystem::reloadVelocities() {
+    for (unsigned index = 0; index < m_bodies.getCount(); ++index) {
+        BodyRecord& record = m_bodies[index];
+        if (!record.body)
+            continue;
+        if (!record.body->isDynamic())
+            record.makeStatic();
+        m_schedule.getVelocity(index) = record.startVelocity = velocityOf(*record.body);
+    }
+}
+
+inline Float4 HarvaneSystem::applyContactFriction(const RowRecord& contact) {
+    const float normalImpulse = m_schedule.getImpulse(contact.slot);
+    if (normalImpulse == 0)
+        return Float4{};
+
+    Twist& velocity1 = m_schedule.getVelocity(contact.bodies[0]);
+    Twist& velocity2 = m_schedule.getVelocity(contact.bodies[1]);
+    const Float4 deficit = contact.surfaceVelocity - relativeVelocity(contact, velocity1, velocity2);
+    const Float4 slip = deficit - contact.axis * dot(deficit, contact.axis);
+    const float slipSquared = dot(slip, slip);
+    if (!(slipSquared > minimumSlip * minimumSlip))
+        return Float4{};
+
+    // The impulse is a multiple of the slip: the one that stops it, or the one that friction allows. Working
+    // with the slip as it is, not normalized, lets the root and the two divisions run side by side.
+    const auto side1 = sideOf(contact.bodies[0], atPoint(-slip, contact.leverArms[0]));
+    const auto side2 = sideOf(contact.bodies[1], atPoint(slip, contact.leverArms[1]));
+    const float compliance =
+        sum3(products(side1.jacobian, side1.response) + products(side2.jacobian, side2.response));
+    if (!(compliance > 0))
+        return Float4{};
+
+    const float slipSpeed = std::sqrt(slipSquared);
+    const float friction =
+        slipSpeed <= m_settings.restSpeed ? contact.staticFriction : contact.dynamicFriction;
+    const Float4 multiple = splat(std::min(slipSquared / compliance, friction * normalImpulse / slipSpeed));
+    if (m_bodies[side1.body].state != State::Static)
+        velocity1 += side1.response * multiple;
+    if (m_bodies[side2.body].state != State::Static)
+        velocity2 += side2.response * multiple;
+    return slip * multiple;
+}
+
+void HarvaneSystem::storeVelocities() {
+    for (unsigned index = 0; index < m_bodies.getCount(); ++index) {
+        const BodyRecord& record = m_bodies[index];
+        if (!record.body || record.state == State::Static)
+            continue;
+        Twist& velocity = m_schedule.getVelocity(index);
+        if (record.state == State::Active)
+            limitSpin(velocity.angular, record.startVelocity.angular, index);
+        record.body->setVelocity(toVector(velocity.linear), false);
+        record.body->setAngularVelocity(toVector(velocity.angular), false);
+    }
+}
+
+inline void HarvaneSystem::reportFastFriction(RBContactConstraint& contact) const {
+    // A contact that sat out the last solve still carries an older mark.
+    const unsigned index = markedIndex(contact.getSolverData());
+    if (index >= m_rows.getCount() || (m_rows[index].constraint && m_rows[index].constraint != &contact))
+        return;
+
+    const Direction direction(toVector(m_frictionImpulses[index]));
+    contact.setFrictionDirection(direction);
+    contact.setFrictionMagnitude(direction.getOriginalLength());
+}
+
+} // namespace vek

@@ -1,0 +1,128 @@
+#pragma once
+
+#include "rigidbody/vek_harvanesolver.h"
+#include "rigidbody/vek_rowschedule.h"
+#include "vek_frame.h"
+
+namespace vek {
+
+class RBContactConstraint;
+
+/// The `HarvaneSolver`'s records of the bodies and rows of one solve. They stay in place until the next,
+/// whose fast friction works on them.
+class HarvaneSystem {
+    VEK_ALLOCATED(HarvaneSystem)
+
+public:
+    /// The parameters of the solver and of its module, as they apply to one step.
+    struct Settings {
+        float dt;
+        HarvaneSolver::FrictionModel frictionModel;
+        unsigned sweepCount;
+        float tolerance;
+        float errorReduction;
+        float spinAllowance; ///< How far a spin about a body's own axis may rise, in radians per second.
+        float collisionEpsilon;
+        float restSpeed;
+    };
+
+    void configure(const Settings& settings) { m_settings = settings; }
+
+    /// Gives each contact of the last solve the friction impulse that its normal impulse allows, and reports
+    /// it to those among `constraints`.
+    void applyFastFriction(const Array<RBConstraint*>& constraints);
+
+    void setUp(const Set<RigidBody*>& bodies, const Array<RBConstraint*>& constraints);
+    void solveSystem();
+    void applySolution();
+
+    /// Makes sure that the records never lead to `body` again.
+    void forget(const RigidBody* body);
+
+private:
+    enum class State : unsigned char { Static, Active, Asleep };
+
+    struct BodyRecord {
+        Float4 inverseInertia[3]; ///< Its columns, in world axes.
+        Twist startVelocity;
+        Frame frame;
+        float inverseMass;
+        State state;
+        RigidBody* body; ///< Null once forgotten.
+
+        void makeStatic();
+        Float4 leverArmTo(Float4 point) const { return point - toFloat4(frame.getOrigin()); }
+
+        /// The change of the body's velocity under an impulse.
+        Twist respond(const Twist& impulse) const {
+            const Float4 moment = impulse.angular;
+            return {impulse.linear * inverseMass, inverseInertia[0] * moment[0] +
+                                                      inverseInertia[1] * moment[1] +
+                                                      inverseInertia[2] * moment[2]};
+        }
+    };
+
+    /// What an active body gains after each sweep.
+    struct SubStep {
+        Twist gain;
+        Float4 startSpin;
+        unsigned body;
+    };
+
+    enum class RowKind : unsigned char { Joint, Contact, Friction };
+
+    /// The vectors and coefficients are those of contacts; a friction row has only its axis.
+    struct RowRecord {
+        Float4 axis;
+        Float4 leverArms[2];
+        Float4 surfaceVelocity;
+        float staticFriction;
+        float dynamicFriction;
+        unsigned bodies[2];
+        unsigned slot;
+        RowKind kind;
+        RBConstraint* constraint; ///< Only compared after the solve, since it may be gone.
+    };
+
+    /// The velocity of body 2 at a contact, less that of body 1.
+    static Float4 relativeVelocity(const RowRecord& contact, const Twist& velocity1, const Twist& velocity2) {
+        return velocity2.linear + cross(velocity2.angular, contact.leverArms[1]) -
+               (velocity1.linear + cross(velocity1.angular, contact.leverArms[0]));
+    }
+
+    /// A unit impulse along `axis`, acting at the end of `leverArm`.
+    static Twist atPoint(Float4 axis, Float4 leverArm) { return {axis, cross(leverArm, axis)}; }
+
+    static Twist velocityOf(const RigidBody& body);
+
+    /// The record that a body's or a row's solver data names: past every record if it names none.
+    static unsigned markedIndex(const void* mark);
+
+    unsigned insertBody(RigidBody* body);
+    void insertConstraint(RBConstraint* constraint);
+    void insertJointRow(RowRecord& record);
+    void insertContact(RowRecord& record);
+    void insertFrictionRow(const RowRecord& contact, Float4 tangent);
+    RowSchedule::Side sideOf(unsigned body, const Twist& jacobian) const;
+    RowSchedule::Row startRow(const RowRecord& record, const Twist& jacobian1, const Twist& jacobian2,
+                              float targetSpeed) const;
+
+    void accelerate();
+    void limitSpin(Float4& spin, Float4 startSpin, unsigned body) const;
+    void integrate();
+    void storeImpulse(const RowRecord& row) const;
+
+    void reloadVelocities();
+    Float4 applyContactFriction(const RowRecord& contact);
+    void storeVelocities();
+    void reportFastFriction(RBContactConstraint& contact) const;
+
+    Settings m_settings{};
+    RecordPool<BodyRecord> m_bodies{solverBodyTag};
+    RecordPool<SubStep> m_subSteps{solverBodyTag};
+    RecordPool<RowRecord> m_rows{solverRowTag};
+    RecordPool<Float4> m_frictionImpulses{solverRowTag};
+    RowSchedule m_schedule;
+};
+
+} // namespace vek

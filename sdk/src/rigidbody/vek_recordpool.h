@@ -1,0 +1,66 @@
+#pragma once
+
+#include "vek_memorymanager.h"
+
+#include <cstddef>
+#include <cstring>
+#include <memory>
+#include <type_traits>
+
+namespace vek {
+
+/// An array of plain records that is refilled in every step. Unlike an `Array` it starts on a cache line,
+/// whatever the host's allocator returns.
+template <typename Record>
+class RecordPool {
+    static_assert(std::is_trivially_copyable_v<Record>);
+
+public:
+    explicit RecordPool(const char* tag) : m_tag(tag) { grow(initialCapacity); }
+    RecordPool(const RecordPool&) = delete;
+    RecordPool& operator=(const RecordPool&) = delete;
+    ~RecordPool() { MemoryManager::deallocate(m_block); }
+
+    unsigned getCount() const { return m_count; }
+    Record& operator[](unsigned index) { return m_records[index]; }
+    const Record& operator[](unsigned index) const { return m_records[index]; }
+    Record* begin() { return m_records; }
+    Record* end() { return m_records + m_count; }
+
+    void clear() { m_count = 0; }
+
+    /// A record that the caller fills. The others may move.
+    Record& append() {
+        if (m_count == m_capacity) [[unlikely]]
+            grow(2 * m_capacity);
+        return m_records[m_count++];
+    }
+
+private:
+    static constexpr unsigned initialCapacity = 64;
+    static constexpr std::size_t cacheLine = 64;
+
+    [[gnu::noinline]] void grow(unsigned capacity) {
+        const std::uint64_t size = std::uint64_t{capacity} * sizeof(Record);
+        void* const block = MemoryManager::allocate(size + cacheLine, __FILE__, __LINE__, m_tag);
+
+        void* records = block;
+        auto space = static_cast<std::size_t>(size + cacheLine);
+        std::align(cacheLine, static_cast<std::size_t>(size), records, space);
+        if (m_count > 0)
+            std::memcpy(records, m_records, m_count * sizeof(Record));
+
+        MemoryManager::deallocate(m_block);
+        m_block = block;
+        m_records = static_cast<Record*>(records);
+        m_capacity = capacity;
+    }
+
+    Record* m_records = nullptr;
+    unsigned m_count = 0;
+    unsigned m_capacity = 0;
+    void* m_block = nullptr;
+    const char* m_tag;
+};
+
+} // namespace vek

@@ -1,0 +1,173 @@
+#include "rigidbody/vek_rowschedule.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace vek {
+
+void RowSchedule::clear() {
+    m_velocities.clear();
+    m_bodyOrders.clear();
+    m_occupancies.clear();
+    m_batches.clear();
+    m_effects.clear();
+    m_frictions.clear();
+    while (m_velocities.getCount() < firstBodySlot)
+        m_velocities.append() = Twist{};
+}
+
+void RowSchedule::addBody(const Twist& velocity, bool movable) {
+    m_velocities.append() = velocity;
+    m_bodyOrders.append() = {0, movable};
+}
+
+unsigned RowSchedule::addFrictionRow(const Row& row, const Friction& friction) {
+    const unsigned slot = place(row, friction.normalSlot / width + 1);
+    m_occupancies[slot / width].frictionLanes |= 1 << slot % width;
+    m_frictions[slot / width].lanes[slot % width] = friction;
+    return slot;
+}
+
+unsigned RowSchedule::place(const Row& row, unsigned earliestBatch) {
+    const auto& [first, second] = row.sides;
+    const unsigned slot = takeSlot(std::max(
+        {earliestBatch, m_bodyOrders[first.body].earliestBatch, m_bodyOrders[second.body].earliestBatch}));
+    const unsigned index = slot / width;
+    const unsigned lane = slot % width;
+    Batch& batch = m_batches[index];
+    Effect& effect = m_effects[index];
+
+    // A row that no impulse can change is left in place without one.
+    const float compliance =
+        sum3(products(first.jacobian, first.response) + products(second.jacobian, second.response));
+    const bool solvable = compliance >= std::numeric_limits<float>::min();
+    const float impulse = solvable ? row.impulse : 0;
+    batch.targetSpeed[lane] = row.targetSpeed;
+    batch.effectiveMass[lane] = solvable ? 1 / compliance : 0;
+    batch.impulse[lane] = impulse;
+    batch.lower[lane] = solvable ? row.lower : 0;
+    batch.upper[lane] = solvable ? row.upper : 0;
+
+    for (unsigned i = 0; i < 2; ++i) {
+        const Side& side = row.sides[i];
+        BodyOrder& order = m_bodyOrders[side.body];
+        const unsigned source = side.body + firstBodySlot;
+        batch.jacobians[lane][i] = side.jacobian;
+        batch.sources[lane][i] = source;
+        effect.responses[lane][i] = side.response;
+        effect.destinations[lane][i] = order.movable ? source : sinkSlot;
+        if (order.movable) {
+            order.earliestBatch = index + spacing;
+            m_velocities[source] += side.response * splat(impulse);
+        }
+    }
+    return slot;
+}
+
+unsigned RowSchedule::takeSlot(unsigned earliestBatch) {
+    // Full batches point onward, and each search shortens the path it follows, so no run of them is walked
+    // twice.
+    unsigned index = earliestBatch;
+    while (index < m_occupancies.getCount() && m_occupancies[index].nextOpen != index) {
+        unsigned& next = m_occupancies[index].nextOpen;
+        if (next < m_occupancies.getCount())
+            next = m_occupancies[next].nextOpen;
+        index = next;
+    }
+
+    while (m_occupancies.getCount() <= index) {
+        const unsigned added = m_occupancies.getCount();
+        m_occupancies.append() = {0, 0, added};
+        m_batches.append();
+        m_effects.append();
+        m_frictions.append();
+    }
+
+    Occupancy& occupancy = m_occupancies[index];
+    const unsigned lane = occupancy.rowCount++;
+    if (occupancy.rowCount == width)
+        occupancy.nextOpen = index + 1;
+    return index * width + lane;
+}
+
+void RowSchedule::finish() {
+    for (unsigned index = 0; index < m_batches.getCount(); ++index) {
+        const unsigned rowCount = m_occupancies[index].rowCount;
+        if (rowCount == 0)
+            continue;
+
+        // Spare lanes hold rows that do nothing.
+        Batch& batch = m_batches[index];
+        Effect& effect = m_effects[index];
+        for (unsigned lane = rowCount; lane < width; ++lane) {
+            batch.targetSpeed[lane] = batch.effectiveMass[lane] = 0;
+            batch.impulse[lane] = batch.lower[lane] = batch.upper[lane] = 0;
+            for (unsigned i = 0; i < 2; ++i) {
+                batch.jacobians[lane][i] = effect.responses[lane][i] = Twist{};
+                batch.sources[lane][i] = stillSlot;
+                effect.destinations[lane][i] = sinkSlot;
+            }
+        }
+    }
+}
+
+void RowSchedule::updateFrictionBounds(unsigned index, Float4 speed, float restSpeed) {
+    Batch& batch = m_batches[index];
+    for (unsigned lanes = m_occupancies[index].frictionLanes; lanes != 0; lanes &= lanes - 1) {
+        const int lane = std::countr_zero(lanes);
+        const Friction& friction = m_frictions[index].lanes[lane];
+        const bool sticks = std::abs(speed[lane]) <= restSpeed;
+        const float limit = (sticks ? friction.staticCoefficient : friction.dynamicCoefficient) *
+                            getImpulse(friction.normalSlot);
+        batch.upper[lane] = limit;
+        batch.lower[lane] = -limit;
+    }
+}
+
+void RowSchedule::sweep(float tolerance, float restSpeed) {
+    Twist* const velocities = m_velocities.begin();
+    const Occupancy* const occupancies = m_occupancies.begin();
+    Batch* const batches = m_batches.begin();
+    const Effect* const effects = m_effects.begin();
+    const Float4 tolerances = splat(tolerance);
+
+    for (unsigned index = 0, count = m_batches.getCount(); index < count; ++index) {
+        if (occupancies[index].rowCount == 0)
+            continue;
+
+        Batch& batch = batches[index];
+        const auto speedTerms = [&](unsigned lane) {
+            return products(batch.jacobians[lane][0], velocities[batch.sources[lane][0]]) +
+                   products(batch.jacobians[lane][1], velocities[batch.sources[lane][1]]);
+        };
+        const Float4 speed = sum3(speedTerms(0), speedTerms(1), speedTerms(2), speedTerms(3));
+        if (occupancies[index].frictionLanes != 0)
+            updateFrictionBounds(index, speed, restSpeed);
+
+        // A row that pushes against the bound it sits on needs no test of its own: the clamp takes its step
+        // back.
+        const Float4 residual = batch.targetSpeed - speed;
+        const Float4 before = batch.impulse;
+        const Mask4 violated = (abs(residual) > tolerances) | (before < batch.lower) | (before > batch.upper);
+        const Float4 after =
+            clamp(before + keep(residual * batch.effectiveMass, violated), batch.lower, batch.upper);
+        if (!any(after != before))
+            continue;
+
+        batch.impulse = after;
+        const Float4 change = after - before;
+        const Effect& effect = effects[index];
+        const auto apply = [&](unsigned lane) {
+            const Float4 impulse = splat(change[lane]);
+            velocities[effect.destinations[lane][0]] += effect.responses[lane][0] * impulse;
+            velocities[effect.destinations[lane][1]] += effect.responses[lane][1] * impulse;
+        };
+        apply(0);
+        apply(1);
+        apply(2);
+        apply(3);
+    }
+}
+
+} // namespace vek
