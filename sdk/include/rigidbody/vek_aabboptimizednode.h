@@ -13,12 +13,6 @@ class VEK_API AABBOptimizedNode {
     VEK_ALLOCATED(AABBOptimizedNode)
 
 public:
-    /// The stored box, which `AABBOptimizedTree::dequantizeAABB` takes back to coordinates.
-    /// @{
-    std::int16_t getCentre(unsigned axis) const { return m_centre[axis]; }
-    std::uint16_t getExtent(unsigned axis) const { return m_extent[axis]; }
-    /// @}
-
     unsigned getLeftLink() const { return m_left; }
     unsigned getRightLink() const { return m_right; }
     static bool isLeaf(unsigned link) { return (link & 1) != 0; }
@@ -33,11 +27,10 @@ public:
     unsigned getPrimitive2() const { return getTarget(m_right); }
     /// @}
 
-    bool operator==(const AABBOptimizedNode&) const = default;
-
 private:
     friend class AABBOptimizedTree;
 
+    // Queries load a node as a whole, and rely on this order.
     std::int16_t m_centre[3] = {};
     std::uint16_t m_extent[3] = {};
     std::uint16_t m_left = 0;

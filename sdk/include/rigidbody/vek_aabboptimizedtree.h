@@ -60,10 +60,11 @@ public:
     /// Visits the nodes in preorder, left before right. False without a callback.
     bool Walk(WalkCallback callback, void* user) const;
 
-    /// Walks in preorder, left before right, through the nodes for which `enters(node)` holds, and calls
-    /// `visit(primitive)` for their leaves.
+    /// Calls `visit(primitive)`, from left to right, for the leaves that can be reached through nodes for
+    /// which `enters(node)` holds. A node is asked about together with its sibling, before anything below
+    /// either.
     template <typename Enters, typename Visit>
-    void traverse(Enters enters, Visit visit) const;
+    void traverse(const Enters& enters, const Visit& visit) const;
 
     void write(SerializeOutputAdapter* out) const;
 
@@ -83,21 +84,35 @@ private:
 };
 
 template <typename Enters, typename Visit>
-void AABBOptimizedTree::traverse(Enters enters, Visit visit) const {
-    if (m_nodes.isEmpty())
+void AABBOptimizedTree::traverse(const Enters& enters, const Visit& visit) const {
+    const AABBOptimizedNode* const nodes = m_nodes.getData();
+    if (!nodes || !enters(nodes[0]))
         return;
 
-    const AABBOptimizedNode* const nodes = m_nodes.getData();
+    const auto follows = [&](unsigned link) {
+        return AABBOptimizedNode::isLeaf(link) || enters(nodes[AABBOptimizedNode::getTarget(link)]);
+    };
     std::uint16_t pending[maxDepth];
     unsigned pendingCount = 0;
     for (unsigned link = 0;;) {
         const unsigned target = AABBOptimizedNode::getTarget(link);
         if (AABBOptimizedNode::isLeaf(link)) {
             visit(target);
-        } else if (enters(nodes[target])) {
-            pending[pendingCount++] = nodes[target].m_right;
-            link = nodes[target].m_left;
-            continue;
+        } else {
+            // With both tests under way at once, a level costs one branch that cannot be predicted, not two.
+            const AABBOptimizedNode& node = nodes[target];
+            const bool left = follows(node.m_left);
+            const bool right = follows(node.m_right);
+            if (left) {
+                pending[pendingCount] = node.m_right;
+                pendingCount += right;
+                link = node.m_left;
+                continue;
+            }
+            if (right) {
+                link = node.m_right;
+                continue;
+            }
         }
         if (pendingCount == 0)
             return;

@@ -209,7 +209,7 @@ private:
     template <typename Box>
     void collect(const Box& box, Array<RBTriangle>& triangles) const;
     template <typename Enters, typename Visit>
-    void forEachCandidate(Enters enters, Visit visit) const;
+    void forEachCandidate(const Enters& enters, const Visit& visit) const;
     void testTriangle(unsigned triangle, NearestTriangle& nearest) const;
     void searchNearest(const AABBOptimizedNode& node, NearestTriangle& nearest) const;
     void reportTriangle(unsigned triangle, Direction* normal, int* index, int* extraData) const;

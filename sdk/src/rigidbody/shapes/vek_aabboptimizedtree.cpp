@@ -3,7 +3,7 @@
 #include "rigidbody/vek_aabbtree.h"
 #include "serialize/vek_serializeinputadapter.h"
 #include "serialize/vek_serializeoutputadapter.h"
-#include "vek_obb.h"
+#include "vek_nodeprobes.h"
 
 #include <algorithm>
 #include <limits>
@@ -53,9 +53,18 @@ int truncate(float scaled) {
 
 template <typename Box>
 unsigned collide(const AABBOptimizedTree& tree, const Box& box, Array<unsigned>& primitives) {
-    tree.traverse([&](const AABBOptimizedNode& node) { return box.intersects(tree.dequantizeAABB(&node)); },
-                  [&](unsigned primitive) { primitives.append(primitive); });
+    tree.traverse(makeProbe(tree, box), [&](unsigned primitive) { primitives.append(primitive); });
     return primitives.getCount();
+}
+
+void walk(const AABBOptimizedNode* nodes, unsigned link, AABBOptimizedTree::WalkCallback callback,
+          void* user) {
+    if (AABBOptimizedNode::isLeaf(link))
+        return;
+    if (const AABBOptimizedNode& node = nodes[AABBOptimizedNode::getTarget(link)]; callback(&node, user)) {
+        walk(nodes, node.getLeftLink(), callback, user);
+        walk(nodes, node.getRightLink(), callback, user);
+    }
 }
 
 } // namespace
@@ -112,7 +121,8 @@ unsigned AABBOptimizedTree::Collide(const OBB& box, Array<unsigned>& primitives,
 bool AABBOptimizedTree::Walk(WalkCallback callback, void* user) const {
     if (!callback)
         return false;
-    traverse([&](const AABBOptimizedNode& node) { return callback(&node, user); }, [](unsigned) {});
+    if (!m_nodes.isEmpty())
+        walk(m_nodes.getData(), 0, callback, user);
     return true;
 }
 

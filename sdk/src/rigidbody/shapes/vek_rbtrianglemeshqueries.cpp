@@ -1,5 +1,6 @@
 #include "rigidbody/vek_rbtrianglemeshgeometry.h"
 
+#include "vek_nodeprobes.h"
 #include "vek_profiler.h"
 #include "vek_rayhits.h"
 
@@ -8,50 +9,6 @@
 
 namespace vek {
 namespace {
-
-/// A conservative slab test of a segment against packed nodes.
-///
-/// On each axis the segment is within a box for the fractions (centre - start ± extent) / direction. That is
-/// linear in the stored centre and extent, so the dequantization folds into the coefficients.
-class SegmentProbe {
-public:
-    SegmentProbe(const AABBOptimizedTree& tree, const LineSegment& segment) {
-        // Slabs are widened by more than the rounding errors here and in the test of a triangle.
-        constexpr float relativeMargin = 16 * epsilon;
-        // Stands in for no motion along an axis, which keeps all products finite.
-        constexpr float leastMotion = 1e-18f;
-
-        const Point& start = segment.getOrigin();
-        const Vector& motion = segment.getExtent();
-        const float margin = relativeMargin * (Vector(start).abs() + motion.abs()).dot(1, 1, 1);
-        for (int axis = 0; axis < 3; ++axis) {
-            const float rate = 1 / (std::abs(motion[axis]) < leastMotion ? leastMotion : motion[axis]);
-            m_centreRate[axis] = tree.getCentreStep()[axis] * rate;
-            m_extentRate[axis] = tree.getExtentStep()[axis] * std::abs(rate);
-            m_start[axis] = start[axis] * rate;
-            m_margin[axis] = margin * std::abs(rate);
-        }
-    }
-
-    /// Whether the segment, up to the fraction `limit`, may pass through the node's box.
-    bool reaches(const AABBOptimizedNode& node, float limit) const {
-        float entry = 0;
-        float exit = limit;
-        for (int axis = 0; axis < 3; ++axis) {
-            const float middle = node.getCentre(axis) * m_centreRate[axis] - m_start[axis];
-            const float reach = node.getExtent(axis) * m_extentRate[axis] + m_margin[axis];
-            entry = std::max(entry, middle - reach);
-            exit = std::min(exit, middle + reach);
-        }
-        return entry <= exit;
-    }
-
-private:
-    Vector m_centreRate;
-    Vector m_extentRate;
-    Vector m_start;
-    Vector m_margin;
-};
 
 float squaredDistanceBetween(const AABB& box, const Point& point) {
     const Vector gap = (point - box.getOrigin()).abs() - box.getExtent();
@@ -68,7 +25,7 @@ struct RBTriangleMeshGeometry::NearestTriangle {
 };
 
 template <typename Enters, typename Visit>
-void RBTriangleMeshGeometry::forEachCandidate(Enters enters, Visit visit) const {
+void RBTriangleMeshGeometry::forEachCandidate(const Enters& enters, const Visit& visit) const {
     if (m_loneTriangle) [[unlikely]]
         visit(*m_loneTriangle);
     else
@@ -93,9 +50,8 @@ void RBTriangleMeshGeometry::reportTriangle(unsigned triangle, Direction* normal
 
 template <typename Box>
 void RBTriangleMeshGeometry::collect(const Box& box, Array<RBTriangle>& triangles) const {
-    forEachCandidate(
-        [&](const AABBOptimizedNode& node) { return box.intersects(m_tree.dequantizeAABB(&node)); },
-        [&](unsigned triangle) { triangles.append(getRBTriangle(triangle)); });
+    forEachCandidate(makeProbe(m_tree, box),
+                     [&](unsigned triangle) { triangles.append(getRBTriangle(triangle)); });
 }
 
 void RBTriangleMeshGeometry::collectTriangles(const AABB& box, Array<RBTriangle>* triangles, int*,
@@ -169,24 +125,23 @@ bool RBTriangleMeshGeometry::getLineIntersection(const Point& from, const Point&
                                                  Direction* normal, int*, int* index, int* extraData) const {
     const ProfilerScope scope(ProfilerTask::RaycastTriangle);
     const LineSegment segment(from, to);
-    const SegmentProbe probe(m_tree, segment);
+    SegmentProbe probe(m_tree, segment);
 
     // Every hit shortens the probe. Triangles meet the whole segment, so that equal hits have equal
     // fractions.
     std::optional<unsigned> nearest;
-    float limit = 1;
-    forEachCandidate([&](const AABBOptimizedNode& node) { return probe.reaches(node, limit); },
-                     [&](unsigned triangle) {
-                         float hit = 0;
-                         if (getTriangle(triangle).intersects(segment, &hit) && (!nearest || hit < limit)) {
-                             limit = hit;
-                             nearest = triangle;
-                         }
-                     });
+    float nearestHit = maxFloat;
+    forEachCandidate(probe, [&](unsigned triangle) {
+        if (float hit = 0; getTriangle(triangle).intersects(segment, &hit) && hit < nearestHit) {
+            nearest = triangle;
+            nearestHit = hit;
+            probe.endAt(hit);
+        }
+    });
     if (!nearest)
         return false;
 
-    setIfWanted(fraction, limit);
+    setIfWanted(fraction, nearestHit);
     reportTriangle(*nearest, normal, index, extraData);
     return true;
 }
@@ -196,9 +151,8 @@ bool RBTriangleMeshGeometry::getLineIntersections(const Point& from, const Point
                                                   Array<int>* extraData) const {
     const ProfilerScope scope(ProfilerTask::RaycastTriangle);
     const LineSegment segment(from, to);
-    const SegmentProbe probe(m_tree, segment);
     const HitList hits{fractions, normals, indices, extraData};
-    forEachCandidate([&](const AABBOptimizedNode& node) { return probe.reaches(node, 1); },
+    forEachCandidate(SegmentProbe(m_tree, segment),
                      [&](unsigned triangle) { hits.appendIfCrossed(getRBTriangle(triangle), segment); });
     return !fractions->isEmpty();
 }
