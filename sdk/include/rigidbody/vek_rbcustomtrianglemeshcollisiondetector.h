@@ -1,0 +1,99 @@
+#pragma once
+
+#include "rigidbody/vek_rbcollisiondetector.h"
+#include "rigidbody/vek_rbtrianglecontactmanager.h"
+
+namespace vek {
+
+/// The base of the detectors that collide a triangle source, as element 1, with a convex shape.
+///
+/// It finds the triangles that need testing and keeps the contacts. A derived detector supplies the closest
+/// points of its shape and one triangle:
+///
+///     RBCustomTriangleMeshCollisionDetector::onInteract(dt);
+///     if (canCollide()) {
+///         while (const RBCachedTriangle* triangle = getNextTriangle())
+///             reportClosestPoint(...);
+///     }
+///     finish();
+class VEK_API RBCustomTriangleMeshCollisionDetector : public RBCollisionDetector {
+    VEK_ITEM(RBCustomTriangleMeshCollisionDetector, RBCollisionDetector, 2068)
+
+public:
+    RBCustomTriangleMeshCollisionDetector();
+    RBCustomTriangleMeshCollisionDetector(const RBCustomTriangleMeshCollisionDetector&) = default;
+    RBCustomTriangleMeshCollisionDetector& operator=(const RBCustomTriangleMeshCollisionDetector&) = default;
+    ~RBCustomTriangleMeshCollisionDetector() override;
+
+    void onInsert() override;
+    void onRemove() override;
+    void onDeactivate() override;
+    void onInteract(float dt) override;
+
+    bool hasContact() const override { return m_triangles.getContactCount() > 0; }
+    void collectConstraints(Array<RBConstraint*>* contacts) override;
+    void setVelocityTest(bool enabled) override;
+
+protected:
+    /// For `reportClosestPoint`, when the caller does not know where on the triangle its point lies.
+    static constexpr float unknownParameter = -1;
+
+    /// Null when none is left to test. It is in the mesh's frame.
+    const RBCachedTriangle* getNextTriangle() { return m_triangles.getNextTriangle(); }
+
+    /// Reports closest points of the current triangle and the shape, and the normal from the first to the
+    /// second, in world space. `s` and `t` place `point1` as in `Triangle::getPointAt`.
+    void reportClosestPoint(const Point& point1, const Point& point2, const Direction& normal,
+                            float s = unknownParameter, float t = unknownParameter);
+
+    /// Adds the contacts to the step.
+    void finish();
+
+    /// The direction from a point of the current triangle to a point of the shape's core, both in world
+    /// space; the triangle's normal if they coincide.
+    Direction getNormalBetween(const Point& onTriangle, const Point& onCore) const;
+
+    /// For round shapes, whose stored contacts roll away from under them: slides each touching contact along
+    /// its plane until its normal passes through `nearestOnCore(point)`.
+    template <typename NearestOnCore>
+    void centreContacts(NearestOnCore nearestOnCore) {
+        for (unsigned i = 0; i < m_triangles.getContactCount(); ++i) {
+            RBContactConstraint& contact = *m_triangles.getContact(i);
+            const Point point = contact.getPoint();
+            if (contact.getConstraintError() < getCollisionEpsilon())
+                contact.setPoint(point +
+                                 contact.getAxis1().getPerpendicularProjection(nearestOnCore(point) - point));
+        }
+    }
+
+    RBTriangleContactManager* getTriangleContactManager() { return &m_triangles; }
+
+    /// How many contacts with nearly the same normal the pair keeps.
+    void setMaximumContactCount(unsigned count) {
+        m_triangles.getContactManager()->setMaximumContactCount(count);
+    }
+
+    static const Frame& getTriangleFrame() { return s_triangleFrame; }
+    static const Frame& getObjectFrame() { return s_objectFrame; }
+    static const Frame& getObjectInTriangleFrame() { return s_objectInTriangleFrame; }
+
+    /// The step of the detector that is running: the world frames of the mesh and the shape, the shape's
+    /// frame in the mesh's, and a bound on their relative movement.
+    /// @{
+    static Frame s_triangleFrame;
+    static Frame s_objectFrame;
+    static Frame s_objectInTriangleFrame;
+    static float s_maximumMovement;
+    static float s_timeStep;
+    /// @}
+
+private:
+    void forgetDistancesAfterJump();
+    AABB getSweptBox(float dt) const;
+    Direction getCurrentNormal() const;
+
+    RBTriangleContactManager m_triangles;
+    unsigned m_versionSum = 0;
+};
+
+} // namespace vek

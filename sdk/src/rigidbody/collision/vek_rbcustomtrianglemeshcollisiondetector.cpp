@@ -1,0 +1,122 @@
+#include "rigidbody/vek_rbcustomtrianglemeshcollisiondetector.h"
+
+namespace vek {
+
+Frame RBCustomTriangleMeshCollisionDetector::s_triangleFrame;
+Frame RBCustomTriangleMeshCollisionDetector::s_objectFrame;
+Frame RBCustomTriangleMeshCollisionDetector::s_objectInTriangleFrame;
+float RBCustomTriangleMeshCollisionDetector::s_maximumMovement = 0;
+float RBCustomTriangleMeshCollisionDetector::s_timeStep = 0;
+
+RBCustomTriangleMeshCollisionDetector::RBCustomTriangleMeshCollisionDetector() {
+    announce();
+    RemoteDebug::addChild(this, &m_triangles, RemoteDebug::detailMask);
+}
+
+RBCustomTriangleMeshCollisionDetector::~RBCustomTriangleMeshCollisionDetector() {
+    RemoteDebug::removeChild(this, &m_triangles, RemoteDebug::detailMask);
+}
+
+void RBCustomTriangleMeshCollisionDetector::onInsert() {
+    if (!itemCast<RBCustomTriangleMeshGeometry>(getRBElement1()->getGeometry()))
+        swapElements();
+    m_triangles.setElement(getRBElement1());
+    m_triangles.getTriangleManager()->setElementInteraction(this);
+    m_triangles.getContactManager()->setVelocityScaling(1);
+}
+
+void RBCustomTriangleMeshCollisionDetector::onRemove() {
+    m_triangles.clear();
+}
+
+void RBCustomTriangleMeshCollisionDetector::onDeactivate() {
+    if (flushesOnDeactivation()) {
+        m_triangles.clear();
+        m_triangles.flush();
+    }
+}
+
+void RBCustomTriangleMeshCollisionDetector::onInteract(float dt) {
+    if (!getModule()) {
+        m_triangles.clear();
+        return;
+    }
+    s_triangleFrame = getFrame1();
+    s_objectFrame = getFrame2();
+    s_objectInTriangleFrame = s_triangleFrame.transformToLocal(s_objectFrame);
+    s_timeStep = dt;
+    forgetDistancesAfterJump();
+
+    const AABB box = getSweptBox(dt);
+    s_maximumMovement = getCollisionEpsilon();
+    const auto addMovement = [dt](const RigidBody& body, float leverArm) {
+        s_maximumMovement += body.getVelocity().getLength() * dt;
+        s_maximumMovement += body.getAngularVelocity().getLength() * leverArm * dt;
+    };
+    addMovement(*getRigidBody2(), box.getExtent().getLength());
+    addMovement(*getRigidBody1(), box.getOrigin().getMagnitude());
+    m_triangles.begin(box, s_maximumMovement);
+}
+
+/// The versions count the placements by the host, which velocities know nothing of.
+void RBCustomTriangleMeshCollisionDetector::forgetDistancesAfterJump() {
+    const unsigned sum = getRigidBody1()->getVersion() + getRigidBody2()->getVersion() +
+                         getElement1()->getVersion() + getElement2()->getVersion();
+    if (std::exchange(m_versionSum, sum) != sum)
+        m_triangles.voidTriangleDistances();
+}
+
+/// The shape's box over this step, in the mesh's frame.
+AABB RBCustomTriangleMeshCollisionDetector::getSweptBox(float dt) const {
+    const Point& origin = s_objectFrame.getOrigin();
+    const Vector velocity =
+        getRigidBody2()->getGlobalPointVelocity(origin) - getRigidBody1()->getGlobalPointVelocity(origin);
+    const Vector halfway = s_triangleFrame.transformToLocal(velocity * dt) * 0.5f;
+
+    AABB box;
+    getRBElement2()->computeBounds(box, s_objectInTriangleFrame);
+    box.setOrigin(box.getOrigin() + halfway);
+    box.enlarge(halfway.getLength() + getCollisionEpsilon());
+    return box;
+}
+
+Direction RBCustomTriangleMeshCollisionDetector::getCurrentNormal() const {
+    return s_triangleFrame.transformToParent(
+        m_triangles.getCurrentTriangle()->getRBTriangle().getTriangle().getNormal());
+}
+
+Direction RBCustomTriangleMeshCollisionDetector::getNormalBetween(const Point& onTriangle,
+                                                                  const Point& onCore) const {
+    const Direction normal(onCore - onTriangle);
+    return normal.isZero() ? getCurrentNormal() : normal;
+}
+
+void RBCustomTriangleMeshCollisionDetector::reportClosestPoint(const Point& point1, const Point& point2,
+                                                               const Direction& normal, float s, float t) {
+    constexpr float faceCosine = 0.99f;
+    const float distance = normal.dot(point2 - point1);
+    if (distance < 0 || std::abs(getCurrentNormal().dot(normal)) > faceCosine)
+        m_triangles.reportClosestFeature(RBTriangleContactManager::Feature::Face, 0, distance);
+    else if (s < 0 || t < 0)
+        m_triangles.reportClosestFeature(s_triangleFrame.transformToLocal(point1), distance);
+    else
+        m_triangles.reportClosestFeature(s, t, distance);
+
+    if (distance <= s_maximumMovement)
+        m_triangles.reportContact(point1, point2, normal, getRigidBody2(), getRBElement2()->getMaterial());
+}
+
+void RBCustomTriangleMeshCollisionDetector::finish() {
+    m_triangles.finish(s_timeStep);
+    m_triangles.getContactManager()->handOver(getRBElement1(), getRBElement2());
+}
+
+void RBCustomTriangleMeshCollisionDetector::collectConstraints(Array<RBConstraint*>* contacts) {
+    m_triangles.getContactManager()->collectConstraints(contacts);
+}
+
+void RBCustomTriangleMeshCollisionDetector::setVelocityTest(bool enabled) {
+    m_triangles.getContactManager()->setVelocityScaling(enabled ? 1.f : 0.f);
+}
+
+} // namespace vek

@@ -1,0 +1,200 @@
+#include "rigidbody/vek_rbtrianglecontactmanager.h"
+
+#include "rigidbody/vek_rbelement.h"
+#include "vek_flushableobjectagent.h"
+#include "vek_remotedebug.h"
+
+namespace vek {
+
+float RBTriangleContactManager::s_maximumMovement = 0;
+int RBTriangleContactManager::s_currentTriangle = -1;
+RBTriangleContactManager::Feature RBTriangleContactManager::s_currentClosestFeature = Feature::Face;
+unsigned RBTriangleContactManager::s_currentClosestFeatureNumber = 0;
+AABB RBTriangleContactManager::s_currentAABB;
+
+Array<unsigned>& RBTriangleContactManager::getVoidedEdges() {
+    static Scratch<Array<unsigned>> scratch;
+    return scratch.get();
+}
+
+Array<unsigned>& RBTriangleContactManager::getVoidedVertices() {
+    static Scratch<Array<unsigned>> scratch;
+    return scratch.get();
+}
+
+Array<RBTriangleContactManager::Contact>& RBTriangleContactManager::getContacts() {
+    static Scratch<Array<Contact>> scratch;
+    return scratch.get();
+}
+
+RBTriangleContactManager::RBTriangleContactManager(ElementInteraction* interaction) {
+    m_triangleManager.setElementInteraction(interaction);
+    RemoteDebug::createObject(this, DebugObjectType::Generic, "RBTriangleContactManager");
+    RemoteDebug::addChild(this, &m_contactManager, RemoteDebug::detailMask);
+}
+
+RBTriangleContactManager::~RBTriangleContactManager() {
+    RemoteDebug::removeChild(this, &m_contactManager, RemoteDebug::detailMask);
+    RemoteDebug::removeObject(this);
+}
+
+RigidBody* RBTriangleContactManager::getTriangleBody() const {
+    return m_element->getRigidBody();
+}
+
+RBCustomTriangleMeshGeometry* RBTriangleContactManager::getTriangleGeometry() const {
+    return static_cast<RBCustomTriangleMeshGeometry*>(m_element->getGeometry());
+}
+
+void RBTriangleContactManager::setElement(RBElement* element) {
+    m_element = element;
+    m_triangleManager.setGeometry(getTriangleGeometry());
+}
+
+void RBTriangleContactManager::begin(const AABB& box, float movement) {
+    if (m_triangleManager.getGeometry() != getTriangleGeometry() || m_triangleManager.isStale()) {
+        m_triangleManager.setGeometry(getTriangleGeometry());
+        m_contactManager.clear();
+    }
+
+    // A margin pays for a slow shape. A fast one leaves any box at once, so it fetches no more than it needs.
+    constexpr float largestMargin = 0.3f;
+    const float size = std::max(box.getExtent().getLength(), std::numeric_limits<float>::min());
+    m_triangleManager.collectTriangles(box, 1 + std::max(0.f, largestMargin - movement / size));
+
+    s_currentAABB = box;
+    s_maximumMovement = movement;
+    s_currentTriangle = -1;
+}
+
+const RBCachedTriangle* RBTriangleContactManager::getNextTriangle() {
+    while (s_currentTriangle + 1 < static_cast<int>(m_triangleManager.getTriangleCount())) {
+        TriangleDistance& record = *m_triangleManager.getData(static_cast<unsigned>(++s_currentTriangle));
+        record.movement += s_maximumMovement;
+        if (record.movement > record.distance)
+            return getCurrentTriangle();
+    }
+    return nullptr;
+}
+
+void RBTriangleContactManager::voidTriangleDistances() {
+    for (unsigned position = 0; position < m_triangleManager.getTriangleCount(); ++position)
+        m_triangleManager.getData(position)->distance = 0;
+}
+
+void RBTriangleContactManager::reportClosestFeature(Feature feature, int number, float distance) {
+    const RBCachedTriangle& triangle = *getCurrentTriangle();
+    const auto local = static_cast<unsigned>(number);
+    const unsigned id = feature == Feature::Edge     ? triangle.getEdge(local)
+                        : feature == Feature::Vertex ? triangle.getVertex(local)
+                                                     : 0;
+    s_currentClosestFeature = feature;
+    s_currentClosestFeatureNumber = id;
+
+    // No other edge or vertex of this triangle can be the closest feature of the mesh.
+    Array<unsigned>& voidedEdges = getVoidedEdges();
+    Array<unsigned>& voidedVertices = getVoidedVertices();
+    for (unsigned i = 0; i < 3; ++i) {
+        if (feature != Feature::Edge || triangle.getEdge(i) != id)
+            voidedEdges.append(triangle.getEdge(i));
+        if (feature != Feature::Vertex || triangle.getVertex(i) != id)
+            voidedVertices.append(triangle.getVertex(i));
+    }
+
+    TriangleDistance& record = *m_triangleManager.getData(static_cast<unsigned>(s_currentTriangle));
+    if (record.distance == 0 || distance < record.distance + record.movement)
+        record = {distance, s_maximumMovement};
+}
+
+void RBTriangleContactManager::reportClosestFeature(float s, float t, float distance) {
+    constexpr float nearlyZero = 0.001f;
+    constexpr float nearlyOne = 0.999f;
+    const auto vertex = [&](int number) { reportClosestFeature(Feature::Vertex, number, distance); };
+    const auto edge = [&](int number) { reportClosestFeature(Feature::Edge, number, distance); };
+    if (t < nearlyZero && s < nearlyZero)
+        vertex(0);
+    else if (t < nearlyZero)
+        s > nearlyOne ? vertex(1) : edge(0);
+    else if (s < nearlyZero)
+        t > nearlyOne ? vertex(2) : edge(1);
+    else if (s + t > nearlyOne)
+        edge(2);
+    else
+        reportClosestFeature(Feature::Face, 0, distance);
+}
+
+void RBTriangleContactManager::reportClosestFeature(const Point& point, float distance) {
+    float s = 0;
+    float t = 0;
+    getCurrentTriangle()->getRBTriangle().getTriangle().getSquaredDistanceTo(point, &s, &t);
+    reportClosestFeature(s, t, distance);
+}
+
+void RBTriangleContactManager::reportContact(const Point& point1, const Point& point2,
+                                             const Direction& normal, RigidBody* body, RBMaterial* material) {
+    // Outside the box, the neighbours that would void an edge or a vertex may not have been fetched.
+    if (s_currentClosestFeature != Feature::Face &&
+        !s_currentAABB.contains(m_element->getGlobalGeometryFrame().transformToLocal(point1)))
+        return;
+    const RBTriangle& triangle = getCurrentTriangle()->getRBTriangle();
+    getContacts().append({s_currentClosestFeature, s_currentClosestFeatureNumber, triangle.getIndex(),
+                          triangle.getExtraData(), point1, point2, normal, body, material});
+}
+
+void RBTriangleContactManager::finish(float dt) {
+    m_contactManager.begin(dt);
+    insertCandidates();
+    m_contactManager.finish();
+    getContacts().clear();
+    getVoidedEdges().clear();
+    getVoidedVertices().clear();
+}
+
+void RBTriangleContactManager::insertCandidates() {
+    const Array<Contact>& candidates = getContacts();
+    Array<unsigned>& edges = getVoidedEdges();
+    Array<unsigned>& vertices = getVoidedVertices();
+    const auto onFace = [](const Contact& candidate) { return candidate.feature == Feature::Face; };
+    if (!std::all_of(candidates.begin(), candidates.end(), onFace)) {
+        std::sort(edges.begin(), edges.end());
+        std::sort(vertices.begin(), vertices.end());
+    }
+
+    bool allVoided = true;
+    for (const Contact& candidate : candidates) {
+        const Array<unsigned>& voided = candidate.feature == Feature::Edge ? edges : vertices;
+        if (onFace(candidate) || !std::binary_search(voided.begin(), voided.end(), candidate.featureId)) {
+            insert(candidate);
+            allVoided = false;
+        }
+    }
+
+    // Rounding, or features that share an id, can make the triangles void each other all round.
+    if (allVoided && !candidates.isEmpty()) {
+        insert(
+            *std::min_element(candidates.begin(), candidates.end(), [](const Contact& a, const Contact& b) {
+                return a.point1.getSquaredDistanceTo(a.point2) < b.point1.getSquaredDistanceTo(b.point2);
+            }));
+    }
+}
+
+void RBTriangleContactManager::insert(const Contact& candidate) {
+    RBMaterial* material =
+        getTriangleGeometry()->getTriangleMaterial(static_cast<unsigned>(candidate.triangleIndex));
+    m_contactManager.insertContact(candidate.point1, candidate.point2, candidate.normal,
+                                   candidate.triangleIndex, 0, getTriangleBody(), candidate.body,
+                                   material ? material : m_element->getMaterial(), candidate.material,
+                                   candidate.extraData, 0);
+}
+
+void RBTriangleContactManager::clear() {
+    m_triangleManager.clear();
+    m_contactManager.clear();
+}
+
+void RBTriangleContactManager::flush() {
+    m_triangleManager.flush();
+    m_contactManager.flush();
+}
+
+} // namespace vek
