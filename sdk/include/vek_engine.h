@@ -264,6 +264,7 @@ private:
     void removeBlock(InteractionBlock* block);
     void insertModule(Module* module);
     void removeModule(Module* module);
+    void purgeEventsOfUnmanagedEntities();
     void removeUnmanaged(bool (*matches)(const Item*), Array<Item*>& removed);
     bool isBeingRemoved(const Item* item) const;
     void reportGone(const Item* item);
@@ -280,33 +281,46 @@ private:
     void synchronize(Element* element1, Element* element2);
     void unlistInvalidated(BoundedEntity* entity);
     void updateDetector();
-    void callDetector(void (ProximityDetector::*operation)(const Array<Element*>*),
-                      std::span<Element* const> elements);
+    void createMissingInteractions(Element* element);
+    template <typename Call>
+    void withDetectorArgument(Call call);
 
     // Activity and notifications
     void updateActivity(Interaction* interaction);
+    void updateActivity(Entity* entity);
     void updateVolatileInteractions(Element* element, bool waking);
     void announce(News news, Item* subject);
     void finishNotice(Notice& notice);
     bool finishNotices(Item* subject);
+    static void callOwnHook(const Notice& notice);
     void record(const Notice& notice);
-    void skipToMovedModule(unsigned index);
-    template <typename EventClass, typename Source>
-    void queueEvents(Source* source, EventHandler* engineHandler, EventHandler* ownHandler);
-    void cancelNotification(Interaction* interaction);
-    void cancelNotification(Action* action);
+    static void tell(Module* module, const Notice& notice);
+    template <typename EventClass>
+    void queueEvents(Entity* source);
+    template <typename EventClass>
+    void queueEvents(Interaction* source);
+    void cancelNotification(Entity* entity) { m_entitiesToNotify.remove(entity); }
+    static void cancelNotification(Interaction* interaction);
+    static void cancelNotification(Action* action);
 
     // The step
+    void beginStep(float dt);
+    void finishStep(float dt);
     void forEachModule(void (Module::*hook)(float), float dt);
+    template <typename T>
+    void notifyAll(Set<T*>& requests);
     void refreshBounds();
     void applyActivationRequests();
     void interact(float dt);
+    void markSleepingPartners(const Interaction* interaction, Pass& waking);
     void update(float dt);
     void deliverEvents();
 
     // Debuggers
+    void createDebugObjects() const;
+    void removeDebugObjects() const;
     void publishInteractionMode(bool first) const;
-    void publishProfile(bool first) const;
+    void publishProfile() const;
 
     float m_simulationTime = 0;
     float m_timeStep = 0;

@@ -62,9 +62,8 @@ private:
     friend class EntityInteraction;
     friend class InteractionEvent;
 
-    /// The way into an engine and out again. A volatile interaction is `Starting` until it is reported
-    /// created.
-    enum class Phase : std::uint8_t { Outside, Starting, Live, Ending, InRemoveHook };
+    /// The way into an engine and out again.
+    enum class Phase : std::uint8_t { Outside, Live, Ending, InRemoveHook };
 
     /// What an engine keeps in the interaction.
     struct Tie {
