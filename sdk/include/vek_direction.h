@@ -97,8 +97,9 @@ protected:
         }
         m_originalLength = std::sqrt(lengthSquared);
         const float inverseLength = 1 / m_originalLength;
-        for (float& component : m_unit)
-            component *= inverseLength;
+        m_unit[0] *= inverseLength;
+        m_unit[1] *= inverseLength;
+        m_unit[2] *= inverseLength;
     }
 
 private:
