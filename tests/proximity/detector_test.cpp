@@ -1,0 +1,252 @@
+#include "support/math_checks.h"
+#include "vek_aabbproximitydetector.h"
+#include "vek_defaultproximitydetector.h"
+#include "vek_elementinteraction.h"
+#include "vek_engine.h"
+
+#include <functional>
+#include <limits>
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace vek::test {
+namespace {
+
+using ElementPairs = std::multiset<std::pair<Element*, Element*>>;
+
+/// An entity that never sleeps by itself, with boxes at fixed offsets from its position.
+class Cluster : public BoundedEntity {
+    VEK_ALLOCATED(Cluster)
+
+public:
+    void moveTo(const Point& place) {
+        position = place;
+        invalidateBounds();
+    }
+    bool canDeactivate() const override { return false; }
+
+    Point position;
+};
+
+class ClusterBox : public Element {
+    VEK_ALLOCATED(ClusterBox)
+
+public:
+    ClusterBox(const Vector& offset, const Vector& halfExtents)
+        : m_offset(offset), m_halfExtents(halfExtents) {}
+
+    ElementId getElementId() const override { return ElementId::Box; }
+    void computeBounds(AABB& bounds) override {
+        bounds = AABB(static_cast<Cluster*>(getBoundedEntity())->position + m_offset, m_halfExtents);
+    }
+
+private:
+    Vector m_offset;
+    Vector m_halfExtents;
+};
+
+/// Calls the host from within its creation and its destruction, as the interactions of sensors do.
+class Tripwire : public ElementInteraction {
+    VEK_ITEM(Tripwire, ElementInteraction, 90001)
+
+public:
+    void onInsert() override { trip(); }
+    void onRemove() override { trip(); }
+
+    static inline std::function<void()> handler;
+
+private:
+    static void trip() {
+        if (handler)
+            handler();
+    }
+};
+
+template <typename DetectorClass>
+class Detector : public testing::Test {
+protected:
+    static constexpr bool countsTouching = std::is_same_v<DetectorClass, AABBProximityDetector>;
+
+    Detector() {
+        engine.setBoundsEnlargementFactor(0);
+        engine.registerVolatileInteraction(ElementId::Box, ElementId::Box, Tripwire());
+    }
+    ~Detector() override {
+        Tripwire::handler = nullptr;
+        engine.destroyAll();
+    }
+
+    Cluster* add(const Point& position, const Vector& halfExtents = {1, 1, 1}) {
+        auto* cluster = VEK_NEW Cluster();
+        cluster->position = position;
+        cluster->insertElement(VEK_NEW ClusterBox({}, halfExtents));
+        clusters.push_back(cluster);
+        engine.insert(cluster);
+        return cluster;
+    }
+
+    void destroy(Cluster* cluster) {
+        std::erase(clusters, cluster);
+        engine.destroy(cluster);
+    }
+
+    void step() { engine.simulate(0.01f); }
+
+    /// On a grid of quarters, where the arithmetic is exact and many boxes touch.
+    Vector draw(int low, int high) {
+        const auto quarters = [&] {
+            return static_cast<float>(low + static_cast<int>(random.index(high - low + 1)));
+        };
+        return Vector{quarters(), quarters(), quarters()} * 0.25f;
+    }
+
+    void addAtRandom() {
+        const Point position(draw(-20, 20));
+        Cluster* cluster = add(position, draw(1, 8));
+        if (random.index(3) == 0) {
+            auto* second = VEK_NEW ClusterBox(draw(-4, 4), {1, 1, 1});
+            second->setInteractionLayer(1 + random.index(3));
+            cluster->insertElement(second);
+        }
+    }
+
+    Cluster* pick() { return clusters[random.index(static_cast<unsigned>(clusters.size()))]; }
+
+    void nudge(Cluster* cluster) { cluster->moveTo(cluster->position + draw(-2, 2)); }
+
+    std::vector<Element*> listElements() const {
+        std::vector<Element*> elements;
+        for (const Cluster* cluster : clusters)
+            for (Element* element : cluster->getElements())
+                elements.push_back(element);
+        return elements;
+    }
+
+    ElementPairs listInteractions() const {
+        ElementPairs pairs;
+        for (Element* element : listElements())
+            for (const ElementInteraction* interaction : element->getVolatileInteractions())
+                if (Element* other = interaction->getOtherElement(element); element < other)
+                    pairs.emplace(element, other);
+        return pairs;
+    }
+
+    static bool overlap(const AABB& a, const AABB& b) {
+        for (int axis = 0; axis < 3; ++axis) {
+            const float depth = a.getExtent()[axis] + b.getExtent()[axis] -
+                                std::abs(a.getOrigin()[axis] - b.getOrigin()[axis]);
+            if (!(countsTouching ? depth >= 0 : depth > 0))
+                return false;
+        }
+        return true;
+    }
+
+    ElementPairs bruteForce() const {
+        ElementPairs pairs;
+        const std::vector<Element*> elements = listElements();
+        for (Element* a : elements)
+            for (Element* b : elements)
+                if (a < b && overlap(a->getBounds(), b->getBounds()) &&
+                    a->getBoundedEntity() != b->getBoundedEntity() &&
+                    (a->getInteractionLayer() & b->getInteractionLayer()) != 0)
+                    pairs.emplace(a, b);
+        return pairs;
+    }
+
+    Engine engine{VEK_NEW DetectorClass()};
+    std::vector<Cluster*> clusters;
+    Random random;
+};
+
+using DetectorClasses = testing::Types<DefaultProximityDetector, AABBProximityDetector>;
+TYPED_TEST_SUITE(Detector, DetectorClasses, );
+
+} // namespace
+
+TYPED_TEST(Detector, InteractionsMatchBruteForce) {
+    this->step();
+    for (int count = 0; count < 80; ++count)
+        this->addAtRandom();
+
+    for (int step = 0; step < 100; ++step) {
+        this->step();
+        ASSERT_EQ(this->listInteractions(), this->bruteForce()) << "step " << step;
+
+        for (int count = 0; count < 40; ++count)
+            this->nudge(this->pick());
+        this->destroy(this->pick());
+        this->addAtRandom();
+        if (step % 10 == 0)
+            this->pick()->moveTo({0, std::numeric_limits<float>::quiet_NaN(), 0});
+    }
+}
+
+TYPED_TEST(Detector, HandlersMayChangeTheWorldFromWithin) {
+    for (int count = 0; count < 60; ++count)
+        this->addAtRandom();
+
+    Engine other(VEK_NEW DefaultProximityDetector());
+    const Array<Element*> nothing;
+    int mischiefLeft = 0;
+    Tripwire::handler = [&] {
+        other.getProximityDetector()->update(&nothing); // Selects the other context.
+        if (mischiefLeft == 0 || this->random.index(2) == 0)
+            return;
+        --mischiefLeft;
+        Cluster* victim = this->pick();
+        switch (this->random.index(3)) {
+        case 0:
+            this->destroy(victim);
+            this->add(Point(this->draw(-20, 20)));
+            break;
+        case 1:
+            this->nudge(victim);
+            this->engine.synchronize(victim);
+            break;
+        default:
+            this->nudge(victim);
+            this->engine.commit(victim);
+        }
+    };
+
+    for (int step = 0; step < 100; ++step) {
+        for (int count = 0; count < 30; ++count)
+            this->nudge(this->pick());
+        mischiefLeft = 10;
+        this->step();
+        mischiefLeft = 0;
+        this->step();
+        ASSERT_EQ(this->listInteractions(), this->bruteForce()) << "step " << step;
+    }
+}
+
+TYPED_TEST(Detector, WakingFindsMissingPairsButNotDeletedPartners) {
+    this->engine.setInteractionMode(Engine::InteractionMode::KeepAsleep);
+    for (const float x : {0.0f, 1.0f, -1.5f})
+        this->add({x, 0, 0})->setActive(false);
+    this->step();
+    EXPECT_TRUE(this->listInteractions().empty());
+
+    this->destroy(this->clusters[1]);
+    this->clusters[0]->setActive(true);
+    ASSERT_EQ(this->listInteractions().size(), 1u);
+    Element* waker = this->clusters[0]->getElements().getFirst();
+    EXPECT_EQ(waker->getVolatileInteractions()[0]->getElement1(), waker);
+}
+
+TYPED_TEST(Detector, OnlyBruteForceJudgesAStandingOverlapAfresh) {
+    Cluster* mover = this->add({0, 0, 0});
+    this->add({1, 0, 0});
+    this->step();
+    mover->getElements().getFirst()->setInteractionLayer(2);
+    mover->moveTo({0.5f, 0, 0});
+    this->step();
+    EXPECT_EQ(this->listInteractions().size(), this->countsTouching ? 0u : 1u);
+
+    mover->moveTo({9, 0, 0});
+    this->step();
+    EXPECT_TRUE(this->listInteractions().empty());
+}
+
+} // namespace vek::test
