@@ -1,0 +1,52 @@
+#pragma once
+
+#include "verlet/vek_vltsolver.h"
+
+namespace vek {
+
+/// Relaxes the constraints of each object one after the other. An iteration is two passes, over the
+/// constraints with even and then with odd indexes. It allocates nothing, and needs neither a module nor an
+/// engine.
+///
+/// Inactive particles are moved like any other, and soft constraints are ignored. A linear constraint moves
+/// particle 1 along the offset that particle 0 has already changed, so it does not quite preserve the centre
+/// of mass, and overshoots when strongly compressed. An angle is corrected by at most 1.5 radians at a time.
+class VEK_API VLTIterativeSolver : public VLTSolver {
+public:
+    void solve(const Array<VLTObject*>* objects) override;
+
+    unsigned getMaximumIterations() const { return m_maximumIterations; }
+    void setMaximumIterations(unsigned iterations) { m_maximumIterations = iterations; }
+
+    /// An object is left early while all errors met so far in this `solve` are below these. One larger error
+    /// therefore earns that object and all later ones the maximum number of iterations.
+    /// @{
+    float getMaximumAngularError() const { return m_maximumAngularError; }
+    void setMaximumAngularError(float radians) { m_maximumAngularError = radians; }
+    float getMaximumLinearError() const { return m_maximumLinearError; }
+    void setMaximumLinearError(float length) { m_maximumLinearError = length; }
+    /// @}
+
+    /// The passes, two to an iteration, that were made on the last object solved.
+    unsigned getNumberOfIterations() const { return m_numberOfIterations; }
+
+    /// The largest error that the last `solve` met, not what it left; -1 if it met no such constraint.
+    /// @{
+    float getAngularError() const { return m_angularError; }
+    float getLinearError() const { return m_linearError; }
+    /// @}
+
+private:
+    static constexpr float noError = -1;
+
+    void solveInterlaced(const VLTObject& object);
+
+    unsigned m_maximumIterations = 1;
+    float m_maximumAngularError = 0.0001f;
+    float m_maximumLinearError = 0.0001f;
+    unsigned m_numberOfIterations = 0;
+    float m_angularError = noError;
+    float m_linearError = noError;
+};
+
+} // namespace vek

@@ -1,0 +1,377 @@
+#include "support/counting_allocator.h"
+#include "support/math_checks.h"
+#include "vek_action.h"
+#include "vek_engine.h"
+#include "verlet/vek_vltiterativesolver.h"
+#include "verlet/vek_vltminmaxangularconstraint.h"
+#include "verlet/vek_vltminmaxlinearconstraint.h"
+#include "verlet/vek_vltminmaxsimpleangularconstraint.h"
+#include "verlet/vek_vltmodule.h"
+#include "verlet/vek_vltsoftangularconstraint.h"
+#include "verlet/vek_vltsoftlinearconstraint.h"
+#include "verlet/vek_vltstiffangularconstraint.h"
+#include "verlet/vek_vltstifflinearconstraint.h"
+#include "verlet/vek_vltstiffsimpleangularconstraint.h"
+
+#include <memory>
+
+namespace vek::test {
+namespace {
+
+/// Builds a constraint on `object` and inserts it into the list of its kind.
+template <typename Constraint, typename... Arguments>
+Constraint* constrain(VLTObject& object, Arguments... arguments) {
+    auto* constraint = VEK_NEW Constraint(&object, arguments...);
+    if constexpr (std::is_base_of_v<VLTLinearConstraint, Constraint>)
+        object.insertLinearConstraint(constraint);
+    else if constexpr (std::is_base_of_v<VLTAngularConstraint, Constraint>)
+        object.insertAngularConstraint(constraint);
+    else
+        object.insertSimpleAngularConstraint(constraint);
+    return constraint;
+}
+
+/// Particles 0 to 3 form a fold about the z axis, with unit arms; 0 to 2 alone form a plain angle.
+class VerletSolver : public testing::Test {
+protected:
+    VerletSolver() {
+        for (const Point& position : {Point(0, 0, 0), Point(1, 0, 0), Point(0, 1, 0), Point(0, 0, 1)})
+            object.insertParticle(position, 1);
+        objects.append(&object);
+    }
+
+    void open(float angle) {
+        object.setParticlePosition(0, {0, 0, 0});
+        object.setParticlePosition(1, {1, 0, 0});
+        object.setParticlePosition(2, {std::cos(angle), std::sin(angle), 0});
+    }
+
+    void stretch(float length) {
+        object.setParticlePosition(0, {0, 0, 0});
+        object.setParticlePosition(1, {length, 0, 0});
+    }
+
+    void solve(unsigned iterations = 1) {
+        solver.setMaximumIterations(iterations);
+        solver.solve(&objects);
+    }
+
+    Vector getMoment() const {
+        Vector moment;
+        for (unsigned i = 0; i < 3; ++i)
+            moment += Vector(object.getParticlePosition(i)) * object.getParticleMass(i);
+        return moment;
+    }
+
+    VLTObject object;
+    Array<VLTObject*> objects;
+    VLTIterativeSolver solver;
+};
+
+class StayAwake : public Action {
+    VEK_ALLOCATED(StayAwake)
+
+public:
+    using Action::Action;
+    bool canDeactivate() const override { return false; }
+};
+
+class VerletModule : public testing::Test {
+protected:
+    VerletModule() {
+        module->setDamping(0);
+        engine.insert(module);
+    }
+    ~VerletModule() override { engine.destroyAll(); }
+
+    VLTObject& addObject(bool stayAwake = true) {
+        auto* object = VEK_NEW VLTObject();
+        engine.insert(object);
+        if (stayAwake)
+            engine.insert(VEK_NEW StayAwake(object));
+        return *object;
+    }
+
+    void run(int steps, float dt = 0.01f) {
+        while (steps-- > 0)
+            engine.simulate(dt);
+    }
+
+    Engine engine{nullptr};
+    VLTIterativeSolver* solver = VEK_NEW VLTIterativeSolver();
+    VLTModule* module = VEK_NEW VLTModule(solver);
+};
+
+} // namespace
+
+TEST_F(VerletSolver, RemovalMovesTheLastIntoTheGap) {
+    object.setParticleMass(3, 4);
+    object.toggleParticleIsActive(3);
+    object.removeParticle(1);
+    EXPECT_EQ(object.getNumParticles(), 3u);
+    EXPECT_EQ(object.getParticlePosition(1), Point(0, 0, 1));
+    EXPECT_EQ(object.getParticleMassInverted(1), 0.25f);
+    EXPECT_FALSE(object.getParticleIsActive(1));
+
+    auto* first = constrain<VLTStiffLinearConstraint>(object, 0, 1);
+    constrain<VLTStiffLinearConstraint>(object, 1, 2);
+    auto* last = constrain<VLTStiffLinearConstraint>(object, 2, 0);
+    const std::unique_ptr<VLTConstraint> removed(object.removeLinearConstraint(0));
+    EXPECT_EQ(removed.get(), first);
+    EXPECT_EQ(object.getLinearConstraint(0), last);
+}
+
+TEST_F(VerletSolver, AnglesAreMeasuredWrappedAndFolded) {
+    VLTStiffAngularConstraint fold(&object, 0, 1, 2, 3);
+    VLTStiffSimpleAngularConstraint corner(&object, 0, 1, 2);
+    for (const float angle : {0.0f, 1.0f, 4.0f, 7.0f, -1.0f}) {
+        const float wrapped = std::fmod(angle + twoPi, twoPi);
+        open(angle);
+        fold.setRestAngle(angle);
+        corner.setRestAngle(angle);
+        EXPECT_NEAR(fold.getAngle(), wrapped, 1e-5f);
+        EXPECT_NEAR(fold.getRestAngle(), wrapped, 1e-5f);
+        EXPECT_NEAR(corner.getAngle(), std::min(wrapped, twoPi - wrapped), 1e-5f);
+        EXPECT_NEAR(corner.getRestAngle(), corner.getAngle(), 1e-5f);
+    }
+
+    VLTMinMaxAngularConstraint range(&object, 0, 1, 2, 3, 5, 1, 0);
+    EXPECT_FLOAT_EQ(range.getMinAngle(), 5 - twoPi);
+    range.setMinAngle(0.5f);
+    EXPECT_EQ(range.getMinAngle(), 0.5f);
+    range.setMaxAngle(0.25f);
+    EXPECT_FLOAT_EQ(range.getMinAngle(), 0.5f - twoPi);
+}
+
+TEST_F(VerletSolver, DegenerateAndSoftConstraintsMoveNothing) {
+    constrain<VLTSoftLinearConstraint>(object, 0, 2, 1.0f)->setRestLength(5);
+    constrain<VLTSoftAngularConstraint>(object, 0, 1, 2, 3, 1.0f)->setRestAngle(3);
+    const unsigned twin = object.insertParticle(0, 0, 0, 1);
+    constrain<VLTStiffLinearConstraint>(object, 0, twin)->setRestLength(1);
+    EXPECT_EQ(constrain<VLTStiffSimpleAngularConstraint>(object, 0, 1, twin)->getRestAngle(), 0);
+    EXPECT_EQ(constrain<VLTStiffAngularConstraint>(object, 0, 1, 2, twin)->getRestAngle(), 0);
+    EXPECT_EQ(constrain<VLTStiffAngularConstraint>(object, 0, twin, 2, 3)->getRestAngle(), 0);
+
+    solve();
+    for (unsigned i = 0; i < object.getNumParticles(); ++i)
+        EXPECT_EQ(object.getParticlePosition(i), object.getParticlePrevPosition(i));
+    EXPECT_EQ(solver.getLinearError(), 0);
+    EXPECT_EQ(solver.getAngularError(), 0);
+}
+
+TEST_F(VerletSolver, StiffLengthFollowsItsClosedForm) {
+    const auto* rod = constrain<VLTStiffLinearConstraint>(object, 0, 1);
+    stretch(2);
+    for (const float expected : {1.125f, 1.003472f, 1.000003f}) { // L becomes (L + 1)² / 4L.
+        const float error = rod->getLength() - 1;
+        solve();
+        EXPECT_NEAR(rod->getLength(), expected, 1e-5f);
+        EXPECT_NEAR(solver.getLinearError(), error, 1e-6f);
+    }
+
+    object.setParticleMass(0, 3);
+    stretch(2);
+    solve();
+    EXPECT_FLOAT_EQ(object.getParticlePosition(0).getX(), 0.25f);
+    EXPECT_FLOAT_EQ(object.getParticlePosition(1).getX(), 2 - 0.375f * 1.75f);
+}
+
+TEST_F(VerletSolver, LengthRangeLimitsAndDamps) {
+    object.setParticleMass(0, 1e9f);
+    auto* range = constrain<VLTMinMaxLinearConstraint>(object, 0, 1, 1.0f, 3.0f, 0.25f);
+    const struct { float start, end, previous; } cases[] = {{4, 3, 3}, {0.5f, 1, 1}, {2, 1.5f, 2}, {2, 2, 2}};
+    for (const auto& row : cases) {
+        stretch(row.start);
+        solve();
+        EXPECT_NEAR(range->getLength(), row.end, 1e-5f);
+        EXPECT_EQ(range->getPreviousLength(), row.previous);
+    }
+}
+
+TEST_F(VerletSolver, StiffCornerTurnsItsLighterArmMoreAndKeepsTheCentreOfMass) {
+    object.setParticleMass(2, 3);
+    open(0.5f);
+    const auto* corner = constrain<VLTStiffSimpleAngularConstraint>(object, 0, 1, 2);
+    open(2.5f);
+    const Vector moment = getMoment();
+
+    solve();
+    EXPECT_EQ(solver.getAngularError(), 1.5f);
+    EXPECT_NEAR(corner->getAngle(), 1, 1e-5f);
+    EXPECT_TRUE(isNear(corner->getVector1(), {std::cos(1.125f), std::sin(1.125f), 0}));
+    solve();
+    EXPECT_NEAR(corner->getAngle(), 0.5f, 1e-5f);
+    EXPECT_TRUE(isNear(getMoment(), moment));
+}
+
+TEST_F(VerletSolver, CornerRangeLimitsAndDamps) {
+    const auto* range = constrain<VLTMinMaxSimpleAngularConstraint>(object, 0, 1, 2, 1.0f, 2.0f, 0.5f);
+    for (const auto& [start, end] : {std::pair(2.5f, 2.0f), {0.25f, 1.0f}, {1.5f, 1.25f}, {1.5f, 1.5f}}) {
+        open(start);
+        solve();
+        EXPECT_NEAR(range->getAngle(), end, 1e-5f);
+    }
+}
+
+TEST_F(VerletSolver, StiffFoldReturnsTheShortWay) {
+    auto* fold = constrain<VLTStiffAngularConstraint>(object, 0, 1, 2, 3);
+    for (const auto& [rest, start] : {std::pair(1.0f, 1.5f), {1.0f, 0.5f}, {0.2f, -0.3f}, {6.0f, 6.5f}}) {
+        fold->setRestAngle(rest);
+        open(start);
+        const Vector moment = getMoment();
+        solve(5);
+        EXPECT_NEAR(solver.getAngularError(), 0.5f, 1e-5f);
+        EXPECT_NEAR(fold->getAngle(), rest, 1e-3f);
+        EXPECT_TRUE(isNear(getMoment(), moment));
+        EXPECT_EQ(object.getParticlePosition(3), Point(0, 0, 1));
+    }
+}
+
+TEST_F(VerletSolver, FoldRangeSendsAnAngleToItsNearerEnd) {
+    const struct {
+        float min, max, start, end;
+    } cases[] = {{5, 6, 0.1f, 6}, {5, 6, 4.5f, 5}, {0.2f, 1, 6.1f, 0.2f},
+                 {5, 1, 1.4f, 1}, {5, 1, 4.6f, 5}, {5, 1, 6, 6}};
+    auto* range = constrain<VLTMinMaxAngularConstraint>(object, 0, 1, 2, 3, 0.0f, 0.0f, 0.0f);
+    for (const auto& row : cases) {
+        range->setMaxAngle(row.max);
+        range->setMinAngle(row.min);
+        open(row.start);
+        solve(5);
+        EXPECT_NEAR(range->getAngle(), row.end, 0.01f) << "from " << row.start;
+    }
+}
+
+TEST_F(VerletSolver, DampedFoldAtRestGetsNoKick) {
+    open(6);
+    constrain<VLTMinMaxAngularConstraint>(object, 0, 1, 2, 3, 5.0f, 1.0f, 0.5f);
+    solve();
+    EXPECT_NEAR(solver.getAngularError(), 0, 1e-5f);
+
+    open(0.2f);
+    solve();
+    EXPECT_NEAR(solver.getAngularError(), 0.5f * (0.2f + twoPi - 6), 1e-5f);
+}
+
+TEST_F(VerletSolver, PassesInterlaceAndStopEarlyOnlyWithoutErrors) {
+    EXPECT_EQ(solver.getNumberOfIterations(), 0u);
+    solve(0x80000000);
+    EXPECT_EQ(solver.getNumberOfIterations(), 2u);
+    EXPECT_EQ(solver.getLinearError(), -1);
+
+    // Three rods disagree about one length, and the one relaxed last has its way.
+    object.setParticleMass(0, 1e9f);
+    for (const float length : {2.0f, 3.0f, 4.0f})
+        constrain<VLTStiffLinearConstraint>(object, 0, 1)->setRestLength(length);
+    VLTLinearConstraint* odd = object.getLinearConstraint(1);
+    VLTObject empty;
+    objects.append(&empty);
+    solve(4);
+    EXPECT_NEAR(odd->getLength(), 3, 1e-5f);
+    EXPECT_EQ(solver.getNumberOfIterations(), 8u);
+
+    odd->setActive(false);
+    solve();
+    EXPECT_NEAR(odd->getLength(), 4, 1e-5f);
+    object.setAllConstraintsAsActive(true);
+    solve();
+    EXPECT_NEAR(odd->getLength(), 3, 1e-5f);
+}
+
+TEST_F(VerletModule, FreeFallSurvivesAZeroFirstStepAndReinsertion) {
+    VLTObject& object = addObject();
+    object.insertParticle(0, 0, 0, 1);
+    run(1, 0);
+    run(50);
+    engine.remove(module);
+    engine.insert(module);
+    run(50);
+    EXPECT_TRUE(isNear(object.getParticlePosition(0), {0, -5.05f, 0}, 0.002f)); // -g·dt²·n(n + 1)/2
+}
+
+TEST_F(VerletModule, VelocityCarriesOverChangesOfStepAndIsDamped) {
+    engine.setGravity(0);
+    VLTObject& object = addObject();
+    object.insertParticle(0, 0, 0, 1);
+    object.addToParticleAcceleration(0, {8, 0, 0});
+    for (const float dt : {0.25f, 0.5f, 0.125f}) {
+        run(1, dt);
+        run(1, 0);
+        EXPECT_TRUE(isNear(object.getParticleVelocity(0, dt), {2, 0, 0}));
+    }
+
+    module->setDamping(0.75f);
+    object.setParticleVelocity(0, {0, 4, 0}, 0.125f);
+    run(8, 0.125f);
+    EXPECT_TRUE(isNear(object.getParticleVelocity(0, 0.125f), {0, 1, 0}));
+
+    object.setParticleIsActive(0, false);
+    run(1);
+    EXPECT_EQ(object.getParticleVelocity(0, 0.01f), Vector());
+    object.setAllParticlesAsActive(true);
+    object.setParticleAcceleration(0, {0, 0, 1});
+    run(1);
+    EXPECT_GT(object.getParticleVelocity(0, 0.01f).getZ(), 0);
+}
+
+TEST_F(VerletModule, ObjectsSleepAfterAStepUnlessKeptAwake) {
+    VLTObject& sleeper = addObject(false);
+    VLTObject& second = addObject();
+    VLTObject& third = addObject();
+    sleeper.insertParticle(0, 0, 0, 1);
+    engine.insert(VEK_NEW BoundedEntity());
+    run(10);
+    EXPECT_TRUE(isNear(sleeper.getParticlePosition(0), {0, -0.001f, 0}));
+
+    sleeper.setActive(true);
+    ASSERT_EQ(module->getNumberOfActiveObjects(), 3u);
+    EXPECT_EQ(module->getActiveObject(0), &third);
+    EXPECT_EQ(module->getActiveObject(2), &sleeper);
+    third.setActive(false);
+    sleeper.setActive(false);
+    ASSERT_EQ(module->getNumberOfActiveObjects(), 1u);
+    EXPECT_EQ(module->getActiveObject(0), &second);
+}
+
+TEST_F(VerletModule, AReplacedSolverBelongsToTheCaller) {
+    VLTObject& object = addObject();
+    object.insertParticle(0, 0, 0, 1);
+    object.insertParticle(2, 0, 0, 1);
+    auto* rod = constrain<VLTStiffLinearConstraint>(object, 0, 1);
+    rod->setRestLength(1);
+    module->setSolver(nullptr);
+    run(1, 0);
+    EXPECT_EQ(rod->getLength(), 2);
+
+    module->setSolver(solver);
+    run(1, 0);
+    EXPECT_NEAR(rod->getLength(), 1.125f, 1e-5f);
+}
+
+TEST_F(VerletModule, ASheetPinnedAlongOneEdgeComesToHangWithoutAllocating) {
+    constexpr unsigned side = 6;
+    constexpr float spacing = 0.2f;
+    VLTObject& sheet = addObject();
+    for (unsigned row = 0; row < side; ++row) {
+        for (unsigned column = 0; column < side; ++column) {
+            const unsigned i = sheet.insertParticle(Point(column, 0, row) * spacing, row == 0 ? 1e9f : 1);
+            sheet.setParticleIsActive(i, row > 0);
+            if (row > 0)
+                constrain<VLTStiffLinearConstraint>(sheet, i - side, i);
+            if (column > 0)
+                constrain<VLTStiffLinearConstraint>(sheet, i - 1, i);
+        }
+    }
+    module->setDamping(0.95f);
+    solver->setMaximumIterations(10);
+    run(10);
+    const std::size_t requests = testAllocator().requests;
+    run(600);
+
+    EXPECT_EQ(testAllocator().requests, requests);
+    for (unsigned i = 0; i < side * side; ++i)
+        EXPECT_TRUE(isNear(sheet.getParticlePosition(i),
+                           Point(i % side, -static_cast<int>(i / side), 0) * spacing, 0.01f));
+}
+
+} // namespace vek::test
