@@ -1,0 +1,127 @@
+#include "rigidbody/vek_gjkcontext.h"
+#include "rigidbody/vek_rbboxgeometry.h"
+#include "support/math_checks.h"
+
+#include <bit>
+#include <vector>
+
+namespace vek::test {
+namespace {
+
+using Polyhedron = RBConvexPolyhedronGeometry;
+
+const std::vector<float> tetrahedronCoordinates = {0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3};
+const std::vector<int> tetrahedronPolygons = {0, 2, 1, -1, 0, 1, 3, -1, 0, 3, 2, -1, 1, 2, 3, -1};
+
+template <typename Real>
+bool load(Polyhedron& polyhedron, const std::vector<Real>& coordinates, const std::vector<int>& polygons) {
+    return polyhedron.loadGeometry(coordinates.data(), static_cast<unsigned>(coordinates.size()),
+                                   polygons.data(), static_cast<unsigned>(polygons.size()));
+}
+
+TEST(Polyhedron, KnowsTheAdjacencyOfABox) {
+    const RBBoxGeometry box(2, 4, 6);
+    ASSERT_EQ(box.getVertexCount(), 8u);
+    ASSERT_EQ(box.getEdgeCount(), 12u);
+    ASSERT_EQ(box.getFaceCount(), 6u);
+    EXPECT_FLOAT_EQ(box.getBoundingRadius(), std::sqrt(14.0f));
+    EXPECT_TRUE(isNear(box.getOBB().getAABBExtent(), {1, 2, 3}));
+
+    const Plane planes[] = {{0, -1, 0, -2}, {0, 1, 0, -2},  {0, 0, 1, -3},
+                            {1, 0, 0, -1},  {0, 0, -1, -3}, {-1, 0, 0, -1}};
+    for (unsigned i = 0; i < 6; ++i)
+        EXPECT_TRUE(box.getFace(i)->plane.epsilonEquals(planes[i], 1e-6f)) << i;
+
+    for (const Polyhedron::Edge& edge : box.getEdges()) {
+        EXPECT_TRUE(isNear(edge.vertex1->point + edge.direction * edge.getLength(), edge.vertex2->point));
+        EXPECT_TRUE(
+            isNear(edge.face1->plane.getNormal().cross(edge.face2->plane.getNormal()), edge.direction));
+    }
+
+    // The bits of a vertex's index are its sides along the three axes.
+    for (unsigned i = 0; i < 8; ++i) {
+        const Polyhedron::Vertex* a = box.getVertex(i);
+        EXPECT_EQ(box.getVertexIndex(a), i);
+        for (unsigned flip = 1; flip < 8; ++flip) {
+            const Polyhedron::Vertex* b = box.getVertex(i ^ flip);
+            EXPECT_EQ(Polyhedron::findEdge(a, b) != nullptr, std::popcount(flip) == 1);
+            EXPECT_EQ(Polyhedron::findFace(a, b) != nullptr, std::popcount(flip) == 2);
+        }
+    }
+
+    const auto vertex = [&](unsigned i) { return box.getVertex(i); };
+    const auto edge = [&](unsigned i, unsigned j) { return Polyhedron::findEdge(vertex(i), vertex(j)); };
+    EXPECT_EQ(Polyhedron::findFace(vertex(1), vertex(7)), box.getFace(3));
+    EXPECT_EQ(Polyhedron::findFace(vertex(1), vertex(3), vertex(5)), box.getFace(3));
+    EXPECT_EQ(Polyhedron::findFace(vertex(0), vertex(3), vertex(5)), nullptr);
+    EXPECT_EQ(Polyhedron::findFace(edge(1, 3), edge(5, 7)), box.getFace(3));
+    EXPECT_EQ(Polyhedron::findFace(edge(0, 2), edge(5, 7)), nullptr);
+}
+
+TEST(Polyhedron, ClimbsToTheFarthestVertexFromEveryHint) {
+    Random random;
+    std::vector<Point> cloud(40);
+    for (Point& point : cloud)
+        point = Point(random.direction().multiplyComponentWise(Vector(1, 2, 3)));
+    Polyhedron hull;
+    ASSERT_TRUE(hull.loadGeometry(cloud.data(), 40, 0.01f));
+    ASSERT_GT(hull.getVertexCount(), 20u);
+
+    for (int i = 0; i < 50; ++i) {
+        const Vector direction = random.vector();
+        float farthest = -maxFloat;
+        for (const Polyhedron::Vertex& vertex : hull.getVertices())
+            farthest = std::max(farthest, direction.dot(vertex.point));
+        for (unsigned hint = 0; hint < hull.getVertexCount(); ++hint)
+            ASSERT_EQ(direction.dot(hull.support(direction, hull.getVertex(hint)).vertex->point), farthest);
+    }
+}
+
+TEST(Polyhedron, StartsAtVertexZeroUnlessTheHintIsItsOwn) {
+    RBBoxGeometry box(2, 2, 2);
+    const Polyhedron& polyhedron = box;
+    const Polyhedron::Support stale = box.getVertex(5);
+    EXPECT_EQ(polyhedron.support({1, 0, 0}, stale), stale);
+
+    box.setXSize(4);
+    const RBBoxGeometry other(2, 2, 2);
+    EXPECT_EQ(polyhedron.support({}, {}).vertex, box.getVertex(0));
+    EXPECT_EQ(polyhedron.support({}, other.getVertex(5)).vertex, box.getVertex(0));
+    EXPECT_EQ(box.getVertexIndex(other.getVertex(5)), Polyhedron::noIndex);
+
+    const GjkContext<Polyhedron, GjkFixedPoint> gjk({}, {}, &box, nullptr, stale, {5, 0, 0}, 8, true);
+    EXPECT_TRUE(isNear(gjk.getSeparationVector(), {3, 0, 0}));
+
+    EXPECT_EQ(Polyhedron().support({1, 0, 0}, stale).vertex, nullptr);
+}
+
+TEST(Polyhedron, StaysEmptyUnlessTheSurfaceIsClosed) {
+    const std::pair<const char*, std::vector<int>> badLists[] = {
+        {"no polygons", {}},
+        {"no terminator", {0, 2, 1, -1, 0, 1, 3, -1, 0, 3, 2, -1, 1, 2, 3}},
+        {"index too large", {0, 2, 1, -1, 0, 1, 3, -1, 0, 3, 2, -1, 1, 2, 4, -1}},
+        {"index negative", {0, 2, 1, -1, 0, 1, 3, -1, 0, 3, 2, -1, 1, 2, -2, -1}},
+        {"two corners", {0, 2, -1, 0, 1, 3, -1, 0, 3, 2, -1, 1, 2, 3, -1}},
+        {"corner repeated", {0, 2, 2, 1, -1, 0, 1, 3, -1, 0, 3, 2, -1, 1, 2, 3, -1}},
+        {"open", {0, 2, 1, -1, 0, 1, 3, -1}},
+        {"face repeated", {0, 2, 1, -1, 0, 1, 3, -1, 0, 3, 2, -1, 0, 3, 2, -1}},
+        {"vertex unused", {0, 1, 2, -1, 2, 1, 0, -1}},
+    };
+    const std::vector<double> doubles(tetrahedronCoordinates.begin(), tetrahedronCoordinates.end());
+    Polyhedron polyhedron;
+    for (const auto& [name, polygons] : badLists) {
+        ASSERT_TRUE(load(polyhedron, doubles, tetrahedronPolygons));
+        ASSERT_EQ(polyhedron.getBoundingRadius(), 3);
+        EXPECT_FALSE(load(polyhedron, tetrahedronCoordinates, polygons)) << name;
+        EXPECT_EQ(polyhedron.getVertexCount() + polyhedron.getEdgeCount() + polyhedron.getFaceCount(), 0u)
+            << name;
+        EXPECT_EQ(polyhedron.getBoundingRadius(), 0) << name;
+    }
+
+    EXPECT_FALSE(load(polyhedron, std::vector<float>(13), tetrahedronPolygons));
+    const Point collinear[] = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}};
+    EXPECT_FALSE(polyhedron.loadGeometry(collinear, 4, 0.01f));
+}
+
+} // namespace
+} // namespace vek::test
