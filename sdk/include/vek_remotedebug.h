@@ -6,6 +6,7 @@ namespace vek {
 
 class Engine;
 class Frame;
+class Item;
 class Matrix;
 class OutputStream;
 class Plane;
@@ -116,6 +117,11 @@ public:
     static void frameBreak(Engine* engine);
 
 private:
+    friend class Engine;
+
+    /// Ends the debugger's drag if the item is part of it.
+    static void onItemRemoved(const Item* item);
+
     static bool wants(unsigned mask) { return s_connected && (mask & s_eventMask) != 0; }
 
     static void writeCreateObject(const void* object, DebugObjectType type, const char* name);

@@ -137,6 +137,7 @@ bool Engine::remove(Item* item) {
     }
     ItemContainer::remove(item);
     reportGone(item);
+    RemoteDebug::onItemRemoved(item);
     announce(News::ItemRemoved, item);
     return true;
 }

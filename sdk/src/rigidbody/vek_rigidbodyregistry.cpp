@@ -17,6 +17,7 @@
 #include "rigidbody/vek_rbboxgeometry.h"
 #include "rigidbody/vek_rbboxgeometrytagreader.h"
 #include "rigidbody/vek_rbboxspheredetector.h"
+#include "rigidbody/vek_rbcapsulecustomtrianglemeshdetector.h"
 #include "rigidbody/vek_rbcapsuleelement.h"
 #include "rigidbody/vek_rbcapsulegeometry.h"
 #include "rigidbody/vek_rbcapsulegeometrytagreader.h"
@@ -49,6 +50,7 @@
 #include "rigidbody/vek_rbprismaticjointtagreader.h"
 #include "rigidbody/vek_rbslidingjoint.h"
 #include "rigidbody/vek_rbslidingjointtagreader.h"
+#include "rigidbody/vek_rbspherecustomtrianglemeshdetector.h"
 #include "rigidbody/vek_rbsphereelement.h"
 #include "rigidbody/vek_rbspheregeometry.h"
 #include "rigidbody/vek_rbspheregeometrytagreader.h"
@@ -68,7 +70,14 @@ namespace {
 // Triangle sources never collide with each other.
 constexpr InteractionRegistration detectors[] = {
     interactionBetween<RBSphereSphereDetector>(ElementId::Sphere, ElementId::Sphere),
+    interactionBetween<RBSphereCustomTriangleMeshDetector>(ElementId::Sphere, ElementId::HeightField),
+    interactionBetween<RBSphereCustomTriangleMeshDetector>(ElementId::Sphere, ElementId::TriangleMesh),
+    interactionBetween<RBSphereCustomTriangleMeshDetector>(ElementId::Sphere, ElementId::CustomTriangleMesh),
     interactionBetween<RBCapsuleSphereDetector>(ElementId::Capsule, ElementId::Sphere),
+    interactionBetween<RBCapsuleCustomTriangleMeshDetector>(ElementId::Capsule, ElementId::HeightField),
+    interactionBetween<RBCapsuleCustomTriangleMeshDetector>(ElementId::Capsule, ElementId::TriangleMesh),
+    interactionBetween<RBCapsuleCustomTriangleMeshDetector>(ElementId::Capsule,
+                                                            ElementId::CustomTriangleMesh),
     interactionBetween<RBBoxSphereDetector>(ElementId::Box, ElementId::Sphere),
 };
 
