@@ -1,0 +1,397 @@
+#include "rigidbody/scripted_rows.h"
+#include "rigidbody/vek_rbangularconstraint.h"
+#include "rigidbody/vek_rbangularlinearconstraint.h"
+#include "rigidbody/vek_rbcontactevent.h"
+#include "rigidbody/vek_rblinearconstraint.h"
+#include "support/counting_allocator.h"
+
+#include <map>
+
+namespace vek::test {
+namespace {
+
+using FrictionModel = HarvaneSolver::FrictionModel;
+
+constexpr float dt = World::dt;
+
+/// Sequential impulses at their plainest: one row after another, straight from the definitions.
+class PlainSolver {
+public:
+    PlainSolver(const HarvaneSolver& settings, const std::vector<RigidBody*>& bodies,
+                const std::vector<RBConstraint*>& constraints)
+        : m_settings(settings), m_restSpeed(settings.getRigidBodyModule()->getRestVelocity()) {
+        for (RigidBody* body : bodies)
+            motions[body] = {body->getVelocity(), body->getAngularVelocity()};
+        for (RBConstraint* constraint : constraints)
+            addRows(*constraint);
+
+        const unsigned sweeps = settings.getMaximumIterations();
+        for (unsigned sweep = 0; sweep < sweeps; ++sweep) {
+            for (Row& row : m_rows)
+                relax(row);
+            for (RigidBody* body : bodies)
+                if (body->isDynamic() && body->isActive())
+                    accelerate(body, dt / static_cast<float>(sweeps));
+        }
+        for (const Row& row : m_rows)
+            if (row.normalRow < 0)
+                impulses[row.constraint] = row.impulse;
+    }
+
+    struct Motion {
+        Vector linear, angular;
+    };
+    std::map<const RigidBody*, Motion> motions;
+    std::map<const RBConstraint*, float> impulses;
+
+private:
+    struct Row {
+        const RBConstraint* constraint;
+        Motion axes[2];
+        float target, impulse, lower, upper;
+        int normalRow = -1;
+
+        const RigidBody* body(int side) const {
+            return side ? constraint->getBody2() : constraint->getBody1();
+        }
+    };
+
+    static Motion response(const RigidBody* body, const Motion& axis) {
+        if (!body->isDynamic())
+            return {};
+        return {axis.linear * (1 / body->getMass()),
+                body->getInertiaTensor().transformInverted(axis.angular, body->getFrame())};
+    }
+
+    static float dot(const Motion& a, const Motion& b) {
+        return a.linear.dot(b.linear) + a.angular.dot(b.angular);
+    }
+
+    static void actAtPoint(Row& row, const Vector& axis1, const Vector& axis2) {
+        const Point& point = static_cast<const RBPointConstraint*>(row.constraint)->getPoint();
+        row.axes[0] = {axis1, (point - row.body(0)->getOrigin()).cross(axis1)};
+        row.axes[1] = {axis2, (point - row.body(1)->getOrigin()).cross(axis2)};
+    }
+
+    void push(const Row& row, float impulse) {
+        for (const int side : {0, 1}) {
+            const Motion change = response(row.body(side), row.axes[side]);
+            motions[row.body(side)].linear += change.linear * (side ? impulse : -impulse);
+            motions[row.body(side)].angular += change.angular * (side ? impulse : -impulse);
+        }
+    }
+
+    void addRows(const RBConstraint& c) {
+        if (!c.getBody1()->isActive() && !c.getBody2()->isActive())
+            return;
+
+        const float correction = m_settings.getErrorReduction() * c.getConstraintError();
+        Row row{&c,
+                {},
+                -c.getTarget() - correction,
+                c.getMagnitude() / 2,
+                c.getMinimumMagnitude(),
+                c.getMaximumMagnitude()};
+        if (c.isPointConstraint()) {
+            actAtPoint(row, c.getAxis1(), c.getAxis2());
+            row.target = c.getTarget() - correction;
+        } else {
+            (c.isLinearConstraint() ? row.axes[0].linear : row.axes[0].angular) = c.getAxis1();
+            (c.isAngularConstraint() ? row.axes[1].angular : row.axes[1].linear) = c.getAxis2();
+        }
+        m_rows.push_back(row);
+        push(row, row.impulse);
+        if (const auto* contact = itemCast<RBContactConstraint>(&c))
+            completeContact(*contact);
+    }
+
+    void completeContact(const RBContactConstraint& contact) {
+        const Vector normal = contact.getAxis();
+        const Vector surface = contact.getRelativeSurfaceVelocity();
+        const float approach = -contact.getRelativeVelocity().dot(normal);
+        const float gap =
+            std::min(contact.getConstraintError(), m_settings.getRigidBodyModule()->getCollisionEpsilon());
+        m_rows.back().target = (approach > m_restSpeed ? approach * contact.getRestitution() : 0) +
+                               surface.dot(normal) - m_settings.getErrorReduction() * gap;
+
+        std::vector<Vector> tangents;
+        const Vector perpendicular = Direction(normal).getPerpendicular();
+        if (m_settings.getFrictionModel() == FrictionModel::OneDirection)
+            tangents = {normal.getPerpendicularProjection(contact.getRelativeVelocity()).normalize()};
+        if (m_settings.getFrictionModel() == FrictionModel::TwoDirections)
+            tangents = {perpendicular, perpendicular.cross(normal)};
+
+        const int normalRow = static_cast<int>(m_rows.size()) - 1;
+        for (const Vector& tangent : tangents) {
+            m_rows.push_back({&contact, {}, surface.dot(tangent), 0, 0, 0, normalRow});
+            actAtPoint(m_rows.back(), tangent, tangent);
+        }
+    }
+
+    void relax(Row& row) {
+        float speed = 0;
+        float compliance = 0;
+        for (const int side : {0, 1}) {
+            const RigidBody* body = row.body(side);
+            compliance += dot(row.axes[side], response(body, row.axes[side]));
+            if (body->isActive() || !body->isDynamic())
+                speed += dot(row.axes[side], motions[body]) * (side ? 1.0f : -1.0f);
+        }
+        if (row.normalRow >= 0) {
+            const auto& contact = static_cast<const RBContactConstraint&>(*row.constraint);
+            const bool sticks = std::abs(speed) <= m_restSpeed;
+            row.upper = (sticks ? contact.getStaticFriction() : contact.getDynamicFriction()) *
+                        m_rows[row.normalRow].impulse;
+            row.lower = -row.upper;
+        }
+
+        const float residual = row.target - speed;
+        const float tolerance = m_settings.getTolerance();
+        if (row.impulse < row.lower || row.impulse > row.upper ||
+            (residual < -tolerance && row.impulse > row.lower) ||
+            (residual > tolerance && row.impulse < row.upper)) {
+            const float impulse = std::clamp(row.impulse + residual / compliance, row.lower, row.upper);
+            push(row, impulse - std::exchange(row.impulse, impulse));
+        }
+    }
+
+    void accelerate(const RigidBody* body, float subStep) {
+        Motion& motion = motions[body];
+        motion.linear += body->getAcceleration() * subStep;
+        const Vector start = body->getFrame().transformToLocal(body->getAngularVelocity());
+        Vector spin =
+            body->getFrame().transformToLocal(motion.angular + body->getAngularAcceleration() * subStep);
+        const float allowance = m_settings.getRotationEpsilon() / dt;
+        for (int i = 0; i < 3; ++i)
+            spin[i] = std::clamp(spin[i], std::min(start[i], 0.0f) - allowance,
+                                 std::max(start[i], 0.0f) + allowance);
+        motion.angular = body->getFrame().transformToParent(spin);
+    }
+
+    const HarvaneSolver& m_settings;
+    float m_restSpeed;
+    std::vector<Row> m_rows;
+};
+
+RigidBody* addRandomBody(World& world, Random& random, unsigned index) {
+    const Frame frame = random.frame();
+    const Vector moments = random.vector(1, 3);
+    RigidBody* body =
+        world.addBody(frame, index % 9 == 0 ? 0 : random.real(1, 4), {moments[0], moments[1], moments[2]});
+    body->setVelocity(random.vector(), false);
+    body->setAngularVelocity(random.vector(), false);
+    body->setAcceleration(random.vector(20), false);
+    body->setAngularAcceleration(random.vector(20), false);
+    if (index % 9 == 1)
+        body->setActive(false);
+    return body;
+}
+
+RBConstraint* addRandomRow(World& world, Random& random, const std::vector<RigidBody*>& bodies) {
+    const unsigned classIDs[] = {RBPointConstraint::classID(), RBLinearConstraint::classID(),
+                                 RBAngularConstraint::classID(), RBAngularLinearConstraint::classID(),
+                                 RBContactConstraint::classID()};
+    auto* row =
+        static_cast<RBConstraint*>(world.insert(world.engine.createInstanceOf(classIDs[random.index(5)])));
+    const auto count = static_cast<unsigned>(bodies.size());
+    const unsigned first = random.index(count);
+    const unsigned second = (first + 1 + random.index(count - 1)) % count;
+    connect(*row, bodies[first], bodies[second], random.direction());
+    row->setTarget(random.real());
+    row->setConstraintError(random.real(-0.05f, 0.05f));
+    row->setMagnitude(random.real(0, 1));
+    if (auto* pointRow = itemCast<RBPointConstraint>(row))
+        pointRow->setPoint(random.point());
+
+    if (auto* contact = itemCast<RBContactConstraint>(row)) {
+        contact->setStaticFriction(random.real(0.5f, 1));
+        contact->setDynamicFriction(random.real(0, 0.5f));
+        contact->setRestitution(random.real(0, 1));
+        contact->setRelativeSurfaceVelocity(random.vector(0.5f));
+    } else {
+        row->setAxis2(random.direction() * 1.5f);
+        row->setMinimumMagnitude(random.real(-4, 0));
+        row->setMaximumMagnitude(random.real(0, 4));
+    }
+    return row;
+}
+
+// So few sweeps are far from converged, which makes the result depend on the order of the rows.
+TEST(HarvaneSolver, AgreesWithAPlainSweepOfTheRowsInOrder) {
+    for (const FrictionModel model :
+         {FrictionModel::None, FrictionModel::OneDirection, FrictionModel::TwoDirections}) {
+        for (const unsigned bodyCount : {3u, 12u, 90u}) {
+            SCOPED_TRACE(testing::Message()
+                         << "model " << static_cast<int>(model) << ", bodies " << bodyCount);
+            World world;
+            world.solver->setFrictionModel(model);
+            world.solver->setMaximumIterations(3);
+            world.solver->setTolerance(0.1f);
+            world.solver->setRotationEpsilon(0.01f);
+
+            Random random(bodyCount);
+            std::vector<RigidBody*> bodies;
+            std::vector<RBConstraint*> rows;
+            for (unsigned i = 0; i < bodyCount; ++i)
+                bodies.push_back(addRandomBody(world, random, i));
+            for (unsigned i = 0; i < 3 * bodyCount; ++i)
+                rows.push_back(addRandomRow(world, random, bodies));
+
+            PlainSolver expected(*world.solver, bodies, rows);
+            for (const RigidBody* body : bodies)
+                if (!body->isActive())
+                    expected.motions[body] = {body->getVelocity(), body->getAngularVelocity()};
+            for (const RBConstraint* row : rows)
+                expected.impulses.try_emplace(row, row->getMagnitude());
+            keepSolving(world, rows);
+            world.step();
+
+            for (const auto& [body, motion] : expected.motions) {
+                EXPECT_TRUE(isNear(body->getVelocity(), motion.linear, 2e-4f));
+                EXPECT_TRUE(isNear(body->getAngularVelocity(), motion.angular, 2e-4f));
+            }
+            for (const auto& [row, impulse] : expected.impulses)
+                EXPECT_NEAR(row->getMagnitude(), impulse, 2e-4f);
+        }
+    }
+}
+
+TEST(HarvaneSolver, HeadOnCollisionKeepsMomentumAndReportsItsVelocities) {
+    int events = 0;
+    Listener<RBContactEvent> listener([&](RBContactEvent& event) {
+        ++events;
+        EXPECT_TRUE(isNear(event.getNormalImpulse(), {4.5f, 0, 0}, 1e-3f));
+        EXPECT_NEAR(event.getRelativeNormalVelocityBefore(), -4, 1e-3f);
+        EXPECT_NEAR(event.getRelativeNormalVelocityAfter(), 2, 1e-3f);
+        EXPECT_TRUE(isNear(event.getRelativeTangentialVelocityBefore(), {}, 1e-3f));
+    });
+    RBContactConstraint contact;
+    World world;
+    world.module->setContactEventHandler(&listener);
+    RigidBody* light = world.addBody({-1, 0, 0}, 1);
+    RigidBody* heavy = world.addBody({1, 0, 0}, 3);
+    light->setVelocity(4, 0, 0, false);
+    connect(contact, light, heavy, {1, 0, 0});
+    contact.setRestitution(0.5f);
+    keepSolving(world, {&contact});
+    world.step();
+
+    EXPECT_EQ(events, 1);
+    EXPECT_TRUE(isNear(light->getVelocity(), {-0.5f, 0, 0}, 1e-3f));
+    EXPECT_TRUE(isNear(heavy->getVelocity(), {1.5f, 0, 0}, 1e-3f));
+}
+
+/// A body that has settled on the plane y = 0, which it touches one unit below its origin.
+struct Puck {
+    explicit Puck(FrictionModel model, const InertiaTensor& inertia = {})
+        : body(world.addBody({0, 1, 0}, 1, inertia)) {
+        world.solver->setFrictionModel(model);
+        connect(contact, world.module->getWorldAnchor(), body, {0, 1, 0});
+        contact.setStaticFriction(0.5f);
+        contact.setDynamicFriction(0.5f);
+        world.add<RowSource>([this] {
+            if (!body)
+                return;
+            contact.setPoint(body->getOrigin() - Vector(0, 1, 0));
+            contact.setConstraintError(contact.getPoint().getY());
+            world.module->insertConstraint(&contact);
+        });
+        world.step(30);
+    }
+
+    RBContactConstraint contact;
+    World world;
+    RigidBody* body;
+};
+
+constexpr FrictionModel modelsWithFriction[] = {FrictionModel::OneDirection, FrictionModel::TwoDirections,
+                                                FrictionModel::Fast};
+
+TEST(HarvaneSolver, FrictionStopsASlidingBodyWhereItShould) {
+    for (const FrictionModel model : modelsWithFriction) {
+        SCOPED_TRACE(static_cast<int>(model));
+        Puck puck(model);
+        EXPECT_NEAR(puck.contact.getMagnitude(), 10 * dt, 0.1f * dt);
+
+        puck.body->setVelocity(5, puck.body->getVelocity().getY(), 0, false);
+        puck.world.step(10);
+        const Vector friction = puck.contact.getFrictionDirection() * puck.contact.getFrictionMagnitude();
+        EXPECT_TRUE(isNear(friction, {-5 * dt, 0, 0}, 0.1f * dt));
+        puck.world.step(80);
+        EXPECT_NEAR(puck.body->getOrigin().getX(), 2.5f, 0.06f);
+
+        puck.body->setVelocity(1, 3, 0, false);
+        puck.world.step();
+        EXPECT_EQ(puck.contact.getMagnitude(), 0) << "A contact that parts has stopped pushing.";
+        puck.world.step();
+        EXPECT_EQ(puck.contact.getFrictionMagnitude(), 0);
+    }
+}
+
+TEST(HarvaneSolver, ASlidingBallEndsUpRollingAtFiveSeventhsOfItsSpeed) {
+    for (const FrictionModel model : modelsWithFriction) {
+        SCOPED_TRACE(static_cast<int>(model));
+        Puck ball(model, InertiaTensor(0.4f));
+        ball.body->setVelocity(0, 0, 7, false);
+        ball.world.step(60);
+        EXPECT_NEAR(ball.body->getVelocity().getZ(), 5, 0.01f);
+        EXPECT_NEAR(ball.body->getAngularVelocity().getX(), 5, 0.01f);
+    }
+}
+
+TEST(HarvaneSolver, AMovingSurfaceCarriesABodyAlong) {
+    for (const FrictionModel model : {FrictionModel::TwoDirections, FrictionModel::Fast}) {
+        Puck puck(model);
+        puck.contact.setRelativeSurfaceVelocity({1, 0, 2});
+        puck.world.step(60);
+        EXPECT_TRUE(isNear(puck.body->getVelocity(), {1, 0, 2}, 0.011f));
+    }
+}
+
+TEST(HarvaneSolver, FastFrictionLeavesAloneWhatHasChangedSinceTheLastSolve) {
+    Puck frozen(FrictionModel::Fast);
+    frozen.body->setDynamic(false);
+    frozen.body->setVelocity(5, 0, 0, false);
+    frozen.world.step();
+    EXPECT_EQ(frozen.body->getVelocity(), Vector(5, 0, 0));
+
+    // The address sanitizer watches these two.
+    Puck deleted(FrictionModel::TwoDirections);
+    deleted.world.engine.destroy(std::exchange(deleted.body, nullptr));
+    deleted.world.solver->setFrictionModel(FrictionModel::Fast);
+    deleted.world.step();
+
+    Puck unanchored(FrictionModel::Fast);
+    RigidBody* body = std::exchange(unanchored.body, nullptr);
+    body->setVelocity(5, 0, 0, false);
+    unanchored.world.engine.remove(unanchored.world.module);
+    unanchored.world.engine.insert(unanchored.world.module);
+    unanchored.world.step();
+    EXPECT_NEAR(body->getVelocity().getX(), 5, 1e-4f);
+}
+
+TEST(HarvaneSolver, DegenerateRowsAndSettingsStayFinite) {
+    RBAngularConstraint row;
+    World world;
+    world.solver->setMaximumIterations(0);
+    RigidBody* body = world.addBody({0, 0, 0}, 1, InertiaTensor());
+    connect(row, world.module->getWorldAnchor(), body, {1, 0, 0});
+    row.setConstraintError(1);
+    row.setMagnitude(3);
+    keepSolving(world, {&row});
+    world.step(2);
+
+    EXPECT_EQ(row.getMagnitude(), 0) << "Nothing can turn a body without inertia.";
+    EXPECT_TRUE(isNear(body->getVelocity(), {0, -10 * dt, 0}));
+    EXPECT_EQ(body->getAngularVelocity(), Vector());
+}
+
+TEST(HarvaneSolver, ASteadySceneAllocatesNothing) {
+    Puck puck(FrictionModel::Fast);
+    const std::size_t requests = testAllocator().requests;
+    puck.world.step(10);
+    EXPECT_EQ(testAllocator().requests, requests);
+}
+
+} // namespace
+} // namespace vek::test
