@@ -1,10 +1,7 @@
 #include "support/math_checks.h"
+#include "support/test_items.h"
 #include "vek_aabbproximitydetector.h"
-#include "vek_defaultproximitydetector.h"
-#include "vek_elementinteraction.h"
-#include "vek_engine.h"
 
-#include <functional>
 #include <limits>
 #include <set>
 #include <utility>
@@ -15,83 +12,21 @@ namespace {
 
 using ElementPairs = std::multiset<std::pair<Element*, Element*>>;
 
-/// An entity that never sleeps by itself, with boxes at fixed offsets from its position.
-class Cluster : public BoundedEntity {
-    VEK_ALLOCATED(Cluster)
-
-public:
-    void moveTo(const Point& place) {
-        position = place;
-        invalidateBounds();
-    }
-    bool canDeactivate() const override { return false; }
-
-    Point position;
-};
-
-class ClusterBox : public Element {
-    VEK_ALLOCATED(ClusterBox)
-
-public:
-    ClusterBox(const Vector& offset, const Vector& halfExtents)
-        : m_offset(offset), m_halfExtents(halfExtents) {}
-
-    ElementId getElementId() const override { return ElementId::Box; }
-    void computeBounds(AABB& bounds) override {
-        bounds = AABB(static_cast<Cluster*>(getBoundedEntity())->position + m_offset, m_halfExtents);
-    }
-
-private:
-    Vector m_offset;
-    Vector m_halfExtents;
-};
-
-/// Calls the host from within its creation and its destruction, as the interactions of sensors do.
-class Tripwire : public ElementInteraction {
-    VEK_ITEM(Tripwire, ElementInteraction, 90001)
-
-public:
-    void onInsert() override { trip(); }
-    void onRemove() override { trip(); }
-
-    static inline std::function<void()> handler;
-
-private:
-    static void trip() {
-        if (handler)
-            handler();
-    }
-};
-
 template <typename DetectorClass>
 class Detector : public testing::Test {
 protected:
     static constexpr bool countsTouching = std::is_same_v<DetectorClass, AABBProximityDetector>;
 
-    Detector() {
-        engine.setBoundsEnlargementFactor(0);
-        engine.registerVolatileInteraction(ElementId::Box, ElementId::Box, Tripwire());
-    }
-    ~Detector() override {
-        Tripwire::handler = nullptr;
-        engine.destroyAll();
+    Detector() { engine.setBoundsEnlargementFactor(0); }
+
+    TestEntity* add(const Point& position, const Vector& halfExtents = {1, 1, 1}) {
+        return entities.emplace_back(engine.add<TestEntity>(position, halfExtents));
     }
 
-    Cluster* add(const Point& position, const Vector& halfExtents = {1, 1, 1}) {
-        auto* cluster = VEK_NEW Cluster();
-        cluster->position = position;
-        cluster->insertElement(VEK_NEW ClusterBox({}, halfExtents));
-        clusters.push_back(cluster);
-        engine.insert(cluster);
-        return cluster;
+    void destroy(TestEntity* entity) {
+        std::erase(entities, entity);
+        engine.destroy(entity);
     }
-
-    void destroy(Cluster* cluster) {
-        std::erase(clusters, cluster);
-        engine.destroy(cluster);
-    }
-
-    void step() { engine.simulate(0.01f); }
 
     /// On a grid of quarters, where the arithmetic is exact and many boxes touch.
     Vector draw(int low, int high) {
@@ -103,22 +38,22 @@ protected:
 
     void addAtRandom() {
         const Point position(draw(-20, 20));
-        Cluster* cluster = add(position, draw(1, 8));
+        TestEntity* entity = add(position, draw(1, 8));
         if (random.index(3) == 0) {
-            auto* second = VEK_NEW ClusterBox(draw(-4, 4), {1, 1, 1});
+            auto* second = VEK_NEW TestElement({1, 1, 1}, draw(-4, 4));
             second->setInteractionLayer(1 + random.index(3));
-            cluster->insertElement(second);
+            entity->insertElement(second);
         }
     }
 
-    Cluster* pick() { return clusters[random.index(static_cast<unsigned>(clusters.size()))]; }
+    TestEntity* pick() { return entities[random.index(static_cast<unsigned>(entities.size()))]; }
 
-    void nudge(Cluster* cluster) { cluster->moveTo(cluster->position + draw(-2, 2)); }
+    void nudge(TestEntity* entity) { entity->moveTo(entity->getPosition() + draw(-2, 2)); }
 
     std::vector<Element*> listElements() const {
         std::vector<Element*> elements;
-        for (const Cluster* cluster : clusters)
-            for (Element* element : cluster->getElements())
+        for (const TestEntity* entity : entities)
+            for (Element* element : entity->getElements())
                 elements.push_back(element);
         return elements;
     }
@@ -154,8 +89,8 @@ protected:
         return pairs;
     }
 
-    Engine engine{VEK_NEW DetectorClass()};
-    std::vector<Cluster*> clusters;
+    TestEngine engine{VEK_NEW DetectorClass()};
+    std::vector<TestEntity*> entities;
     Random random;
 };
 
@@ -165,12 +100,12 @@ TYPED_TEST_SUITE(Detector, DetectorClasses, );
 } // namespace
 
 TYPED_TEST(Detector, InteractionsMatchBruteForce) {
-    this->step();
+    this->engine.step();
     for (int count = 0; count < 80; ++count)
         this->addAtRandom();
 
     for (int step = 0; step < 100; ++step) {
-        this->step();
+        this->engine.step();
         ASSERT_EQ(this->listInteractions(), this->bruteForce()) << "step " << step;
 
         for (int count = 0; count < 40; ++count)
@@ -189,12 +124,14 @@ TYPED_TEST(Detector, HandlersMayChangeTheWorldFromWithin) {
     Engine other(VEK_NEW DefaultProximityDetector());
     const Array<Element*> nothing;
     int mischiefLeft = 0;
-    Tripwire::handler = [&] {
+    const HookListener listener([&](std::string_view hook, Item*) {
+        if (hook != "Interaction::onInsert" && hook != "Interaction::onRemove")
+            return;
         other.getProximityDetector()->update(&nothing); // Selects the other context.
         if (mischiefLeft == 0 || this->random.index(2) == 0)
             return;
         --mischiefLeft;
-        Cluster* victim = this->pick();
+        TestEntity* victim = this->pick();
         switch (this->random.index(3)) {
         case 0:
             this->destroy(victim);
@@ -208,15 +145,15 @@ TYPED_TEST(Detector, HandlersMayChangeTheWorldFromWithin) {
             this->nudge(victim);
             this->engine.commit(victim);
         }
-    };
+    });
 
     for (int step = 0; step < 100; ++step) {
         for (int count = 0; count < 30; ++count)
             this->nudge(this->pick());
         mischiefLeft = 10;
-        this->step();
+        this->engine.step();
         mischiefLeft = 0;
-        this->step();
+        this->engine.step();
         ASSERT_EQ(this->listInteractions(), this->bruteForce()) << "step " << step;
     }
 }
@@ -225,27 +162,27 @@ TYPED_TEST(Detector, WakingFindsMissingPairsButNotDeletedPartners) {
     this->engine.setInteractionMode(Engine::InteractionMode::KeepAsleep);
     for (const float x : {0.0f, 1.0f, -1.5f})
         this->add({x, 0, 0})->setActive(false);
-    this->step();
+    this->engine.step();
     EXPECT_TRUE(this->listInteractions().empty());
 
-    this->destroy(this->clusters[1]);
-    this->clusters[0]->setActive(true);
+    this->destroy(this->entities[1]);
+    this->entities[0]->setActive(true);
     ASSERT_EQ(this->listInteractions().size(), 1u);
-    Element* waker = this->clusters[0]->getElements().getFirst();
+    Element* waker = this->entities[0]->getElement();
     EXPECT_EQ(waker->getVolatileInteractions()[0]->getElement1(), waker);
 }
 
 TYPED_TEST(Detector, OnlyBruteForceJudgesAStandingOverlapAfresh) {
-    Cluster* mover = this->add({0, 0, 0});
+    TestEntity* mover = this->add({0, 0, 0});
     this->add({1, 0, 0});
-    this->step();
-    mover->getElements().getFirst()->setInteractionLayer(2);
+    this->engine.step();
+    mover->getElement()->setInteractionLayer(2);
     mover->moveTo({0.5f, 0, 0});
-    this->step();
+    this->engine.step();
     EXPECT_EQ(this->listInteractions().size(), this->countsTouching ? 0u : 1u);
 
     mover->moveTo({9, 0, 0});
-    this->step();
+    this->engine.step();
     EXPECT_TRUE(this->listInteractions().empty());
 }
 

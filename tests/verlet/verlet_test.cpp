@@ -1,7 +1,6 @@
 #include "support/counting_allocator.h"
 #include "support/math_checks.h"
-#include "vek_action.h"
-#include "vek_engine.h"
+#include "support/test_items.h"
 #include "verlet/vek_vltiterativesolver.h"
 #include "verlet/vek_vltminmaxangularconstraint.h"
 #include "verlet/vek_vltminmaxlinearconstraint.h"
@@ -68,27 +67,16 @@ protected:
     VLTIterativeSolver solver;
 };
 
-class StayAwake : public Action {
-    VEK_ALLOCATED(StayAwake)
-
-public:
-    using Action::Action;
-    bool canDeactivate() const override { return false; }
-};
-
 class VerletModule : public testing::Test {
 protected:
     VerletModule() {
         module->setDamping(0);
         engine.insert(module);
     }
-    ~VerletModule() override { engine.destroyAll(); }
 
     VLTObject& addObject(bool stayAwake = true) {
-        auto* object = VEK_NEW VLTObject();
-        engine.insert(object);
-        if (stayAwake)
-            engine.insert(VEK_NEW StayAwake(object));
+        auto* object = engine.add<VLTObject>();
+        engine.add<TestAction>(object)->allowsSleep = !stayAwake;
         return *object;
     }
 
@@ -97,7 +85,7 @@ protected:
             engine.simulate(dt);
     }
 
-    Engine engine{nullptr};
+    TestEngine engine;
     VLTIterativeSolver* solver = VEK_NEW VLTIterativeSolver();
     VLTModule* module = VEK_NEW VLTModule(solver);
 };
