@@ -38,6 +38,10 @@ public:
     /// False outside an engine.
     virtual bool canInteractWith(Element* other);
 
+    /// Whether `owner` is of a class that the element can work with. A snapshot that gives it another fails
+    /// to load.
+    virtual bool canBelongTo(const BoundedEntity& /*owner*/) const { return true; }
+
     /// The element has joined, or is about to leave, an engine.
     virtual void onInsert() {}
     virtual void onRemove() {}

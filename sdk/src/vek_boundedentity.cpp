@@ -28,8 +28,8 @@ void BoundedEntity::serialize(SerializeInputAdapter* in) {
     Entity::serialize(in);
     for (unsigned left = in->readCount(SerializeInputAdapter::minimumReferenceSize); left > 0; --left) {
         Element* element = in->readInline<Element>();
-        if (!element) {
-            in->fail();
+        if (!in->expect(element && element->canBelongTo(*this))) {
+            delete element;
             return;
         }
         insertElement(element);

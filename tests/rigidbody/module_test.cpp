@@ -1,4 +1,7 @@
+#include "reader/vek_readermodule.h"
+#include "reader/vek_tagreader.h"
 #include "rigidbody/scripted_rows.h"
+#include "rigidbody/vek_rbballjoint.h"
 #include "rigidbody/vek_rbcontactevent.h"
 #include "rigidbody/vek_rblinearconstraint.h"
 #include "rigidbody/vek_rbsolveconstraintsevent.h"
@@ -168,6 +171,33 @@ TEST_F(RigidBodyStep, ContactHandlersMayDestroyBodiesAndElements) {
     EXPECT_EQ(log, "31");
 }
 
+TEST_F(RigidBodyStep, HandlersMayDestroyTheModule) {
+    Listener<Event> destroy([&](Event&) { world.engine.destroy(world.module); });
+    bodies[3]->setContactEventHandler(&destroy);
+    world.step(2);
+
+    EXPECT_EQ(log, "0");
+}
+
+TEST(RBSolveConstraintsEvent, CollectsTheRowsOfActiveJointsAndDetectors) {
+    World world;
+    world.addFloor();
+    RigidBody* ball = world.addSphere({0, 1, 0}, 1);
+    world.add<RBBallJoint>(world.module->getWorldAnchor(), ball, Point(0, 1, 0), false);
+    world.step(2);
+
+    const RBSolveConstraintsEvent event;
+    for (const bool active : {true, false}) {
+        ball->setActive(active);
+        Array<RBConstraint*> jointRows;
+        Array<RBConstraint*> contacts;
+        event.getJointConstraints(ball, &jointRows);
+        event.getContactConstraints(ball, &contacts);
+        EXPECT_EQ(jointRows.getCount(), active ? 3u : 0u);
+        EXPECT_EQ(contacts.getCount(), active ? 1u : 0u);
+    }
+}
+
 TEST(RigidBodyModule, AdoptsEarlierBodiesAndLetsGoWhenRemoved) {
     World world;
     world.allowSleep();
@@ -177,13 +207,17 @@ TEST(RigidBodyModule, AdoptsEarlierBodiesAndLetsGoWhenRemoved) {
         << "The anchor goes with the module; the material stays.";
 
     RigidBody* body = world.addSphere({0, 0, 0}, 1);
+    RigidBody* hung = world.addBody({9, 0, 0});
+    world.add<RBBallJoint>(world.addBody({9, 1, 0}, 0), hung, Point(9, 1, 0), false);
     world.step(3);
     EXPECT_EQ(body->getOrigin(), Point());
 
     body->setActive(true);
+    hung->setActive(true);
     world.engine.insert(world.module);
     world.step(2);
     EXPECT_TRUE(isNear(body->getVelocity(), {0, -10 * World::dt, 0}));
+    EXPECT_TRUE(isNear(hung->getVelocity(), {}, 0.02f));
 
     world.engine.destroy(world.module);
     EXPECT_EQ(body->getRigidBodyModule(), nullptr);
@@ -193,12 +227,28 @@ TEST(RigidBodyModule, AdoptsEarlierBodiesAndLetsGoWhenRemoved) {
 TEST(RigidBodyModule, CreatesItsClassesById) {
     RigidBodyModule module;
     for (const unsigned id :
-         {2002, 2005, 2010, 2012, 2013, 2017, 2018, 2021, 2029, 2037, 2049, 2050, 2059, 2060, 2073}) {
+         {2002, 2005, 2010, 2012, 2013, 2014, 2017, 2018, 2021, 2023, 2024, 2029, 2032, 2033, 2035, 2036,
+          2037, 2039, 2040, 2041, 2042, 2043, 2044, 2045, 2046, 2049, 2050, 2058, 2059, 2060, 2063, 2073}) {
         const std::unique_ptr<Item> item(module.createInstanceOf(id));
         EXPECT_TRUE(item && item->getClassID() == id) << id;
     }
     for (const unsigned id : {0, 2001, 2003, 2007, 2008, 2019})
         EXPECT_EQ(module.createInstanceOf(id), nullptr) << id;
+}
+
+TEST(RigidBodyModule, TagsComeAndGoWithEitherModule) {
+    World world;
+    auto* reader = world.add<ReaderModule>();
+    const auto knowsBodies = [&] {
+        return std::unique_ptr<TagReader>(reader->getTagReader("/vek/rigidbody")) != nullptr;
+    };
+    EXPECT_TRUE(knowsBodies());
+    for (Module* module : std::initializer_list<Module*>{world.module, reader}) {
+        world.engine.remove(module);
+        EXPECT_FALSE(knowsBodies());
+        world.engine.insert(module);
+        EXPECT_TRUE(knowsBodies());
+    }
 }
 
 TEST(RBElement, BoundsCoverTheStepsMotionAndTheMargin) {

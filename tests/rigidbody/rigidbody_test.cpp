@@ -224,6 +224,11 @@ TEST(RigidBody, DamagedSnapshotsDoNoHarm) {
     mismatched.insertElement(VEK_NEW RBBoxElement);
     elementOf(&mismatched)->setGeometry(elementOf(body)->getGeometry());
     EXPECT_FALSE(roundTrip(&mismatched, world.engine)) << "A box element cannot carry a sphere.";
+
+    BoundedEntity notABody;
+    notABody.insertElement(VEK_NEW RBSphereElement(world.add<RBSphereGeometry>(1.0f), nullptr));
+    std::unique_ptr<Item> copy(notABody.clone());
+    EXPECT_FALSE(copy) << "Only a rigid body can carry such an element.";
 }
 
 TEST(RigidBody, IsMirroredByTheDebugger) {

@@ -43,6 +43,7 @@ public:
     /// The box of the geometry alone, placed at `geometryFrame`.
     virtual void computeBounds(AABB& bounds, const Frame& geometryFrame) const = 0;
 
+    bool canBelongTo(const BoundedEntity& owner) const override { return itemCast<RigidBody>(&owner); }
     void onRemove() override;
 
     void serialize(SerializeOutputAdapter* out) override;

@@ -11,6 +11,7 @@
 namespace vek {
 
 class EventHandler;
+class ItemWatch;
 class MaterialTable;
 class RBContactEvent;
 class RBMaterial;
@@ -167,11 +168,12 @@ private:
     void withdrawRowsOf(const RigidBody* body);
     void withdrawContactsOf(const RBElement* element);
 
+    void solveRows(float dt, const ItemWatch& self);
     void gatherSolverBodies(Set<RigidBody*>& bodies) const;
     void announceSolve(EventHandler* handler, Item* source);
-    void announceSolveToBodies(const Set<RigidBody*>& bodies);
-    void reportSolvedRows();
-    void reportContact(const RBContactConstraint& contact);
+    void announceSolveToBodies(const Set<RigidBody*>& bodies, const ItemWatch& self);
+    void reportSolvedRows(const ItemWatch& self);
+    void reportContact(const RBContactConstraint& contact, const ItemWatch& self);
     void trimContactPool();
 
     Array<RBConstraint*> m_constraints;

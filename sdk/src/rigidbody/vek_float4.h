@@ -43,8 +43,9 @@ inline Float4 toFloat4(const Tuple& tuple) {
     return std::bit_cast<Float4>(tuple);
 }
 
+/// Written in one piece: a copy of a vector that was stored float by float would have to wait for the stores.
 inline Vector toVector(Float4 v) {
-    return {v[0], v[1], v[2]};
+    return std::bit_cast<Vector>(keep(v, Mask4{-1, -1, -1, 0}));
 }
 
 inline float sum3(Float4 v) {

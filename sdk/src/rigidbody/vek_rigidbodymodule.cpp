@@ -12,6 +12,7 @@
 #include "vek_engine.h"
 #include "vek_eventhandler.h"
 #include "vek_flushableobjectagent.h"
+#include "vek_itemwatch.h"
 #include "vek_profiler.h"
 
 #include <algorithm>
@@ -314,20 +315,26 @@ void RigidBodyModule::onEntityDeactivated(Entity* entity) {
 // The step
 
 void RigidBodyModule::afterInteract(float dt) {
+    const ItemWatch self(this); // Any handler may remove or delete the module.
     announceSolve(m_constraintEventHandler, this);
+    if (!self.isGone())
+        solveRows(dt, self);
+    if (!self.isGone())
+        reportSolvedRows(self);
+    if (!self.isGone())
+        trimContactPool();
+}
 
+void RigidBodyModule::solveRows(float dt, const ItemWatch& self) {
     Set<RigidBody*>& bodies = solverBodies();
     gatherSolverBodies(bodies);
-    announceSolveToBodies(bodies);
-    {
+    announceSolveToBodies(bodies, self);
+    if (!self.isGone()) {
         const ProfilerScope scope(ProfilerTask::Solve);
         if (m_solver)
             m_solver->solve(&bodies, &m_constraints, dt);
     }
     bodies.clear();
-
-    reportSolvedRows();
-    trimContactPool();
 }
 
 void RigidBodyModule::announceSolve(EventHandler* handler, Item* source) {
@@ -352,8 +359,8 @@ void RigidBodyModule::gatherSolverBodies(Set<RigidBody*>& bodies) const {
     bodies.insertAll(&m_activeBodies);
 }
 
-void RigidBodyModule::announceSolveToBodies(const Set<RigidBody*>& bodies) {
-    for (auto next = bodies.begin(); next != bodies.end();) {
+void RigidBodyModule::announceSolveToBodies(const Set<RigidBody*>& bodies, const ItemWatch& self) {
+    for (auto next = bodies.begin(); next != bodies.end() && !self.isGone();) {
         RigidBody* const body = *next++;
         if (EventHandler* handler = body->getConstraintEventHandler()) {
             announceSolve(handler, body);
@@ -363,18 +370,20 @@ void RigidBodyModule::announceSolveToBodies(const Set<RigidBody*>& bodies) {
     }
 }
 
-void RigidBodyModule::reportSolvedRows() {
+void RigidBodyModule::reportSolvedRows(const ItemWatch& self) {
     m_solvedConstraints.clear();
     while (!m_constraints.isEmpty()) {
         RBConstraint* const row = m_constraints[0];
         m_constraints.removeAt(0);
         if (row->isContactConstraint())
-            reportContact(static_cast<const RBContactConstraint&>(*row));
+            reportContact(static_cast<const RBContactConstraint&>(*row), self);
+        if (self.isGone())
+            return;
         m_solvedConstraints.append(row);
     }
 }
 
-inline void RigidBodyModule::reportContact(const RBContactConstraint& contact) {
+inline void RigidBodyModule::reportContact(const RBContactConstraint& contact, const ItemWatch& self) {
     RigidBody* const body1 = contact.getBody1();
     RigidBody* const body2 = contact.getBody2();
     if (!body1->getContactEventHandler() && !body2->getContactEventHandler() && !m_contactEventHandler)
@@ -388,13 +397,14 @@ inline void RigidBodyModule::reportContact(const RBContactConstraint& contact) {
     const auto deliverTo = [&](EventHandler* handler) {
         if (handler)
             handler->handleEvent(&event);
-        return m_reportedEvent != nullptr;
+        return !self.isGone() && m_reportedEvent;
     };
 
     m_reportedEvent = &event;
     if (deliverTo(body1->getContactEventHandler()) && deliverTo(body2->getContactEventHandler()))
         deliverTo(m_contactEventHandler);
-    m_reportedEvent = nullptr;
+    if (!self.wasDeleted())
+        m_reportedEvent = nullptr;
 }
 
 void RigidBodyModule::trimContactPool() {
