@@ -69,6 +69,11 @@ protected:
     /// Null unless the joint is in an engine that has one.
     RigidBodyModule* getRigidBodyModule() const { return m_module; }
 
+    bool hasBodies() const { return getRigidBody1() && getRigidBody2(); }
+
+    /// For the reader of a class that cannot work without its bodies: fails the record if one is missing.
+    void expectBodies(SerializeInputAdapter* in) const;
+
     void attachToBodies(RBConstraint& row) const;
 
     /// Adds a row to the step, with its impulse bounded as given. Does nothing without a module.

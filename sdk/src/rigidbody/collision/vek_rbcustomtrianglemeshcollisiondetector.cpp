@@ -87,8 +87,10 @@ Direction RBCustomTriangleMeshCollisionDetector::getCurrentNormal() const {
 
 Direction RBCustomTriangleMeshCollisionDetector::getNormalBetween(const Point& onTriangle,
                                                                   const Point& onCore) const {
+    // Any nearer, and the direction is the rounding error of the closest point.
+    constexpr float coincident = 1e-4f;
     const Direction normal(onCore - onTriangle);
-    return normal.isZero() ? getCurrentNormal() : normal;
+    return normal.getOriginalLength() < coincident ? getCurrentNormal() : normal;
 }
 
 void RBCustomTriangleMeshCollisionDetector::reportClosestPoint(const Point& point1, const Point& point2,

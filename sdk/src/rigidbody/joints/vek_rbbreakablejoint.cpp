@@ -63,6 +63,7 @@ void RBBreakableJoint::serialize(SerializeOutputAdapter* out) {
 
 void RBBreakableJoint::serialize(SerializeInputAdapter* in) {
     RBJoint::serialize(in);
+    expectBodies(in);
     m_broken = in->readBool();
     m_jointEventHandler = in->readEventHandler();
     VEK_REPUBLISH(this, "Broken", m_broken);

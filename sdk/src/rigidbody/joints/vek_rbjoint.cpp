@@ -117,7 +117,7 @@ void RBJoint::leaveEngine() {
 }
 
 void RBJoint::raiseBlock() {
-    if (!m_blockInteractions || m_block || !m_engine)
+    if (!m_blockInteractions || m_block || !m_engine || !hasBodies())
         return;
     m_block = VEK_NEW InteractionBlock(getRigidBody1(), getRigidBody2());
     m_block->setManaged(true);
@@ -130,6 +130,10 @@ void RBJoint::liftBlock() {
         m_engine->remove(block); // `removeAll` may have come to the block first.
         delete block;
     }
+}
+
+void RBJoint::expectBodies(SerializeInputAdapter* in) const {
+    in->expect(hasBodies() || in->isCloningAdapter());
 }
 
 void RBJoint::serialize(SerializeOutputAdapter* out) {

@@ -60,6 +60,7 @@ void RBMotor::serialize(SerializeOutputAdapter* out) {
 
 void RBMotor::serialize(SerializeInputAdapter* in) {
     RBJoint::serialize(in);
+    expectBodies(in);
     m_localAxis1.set(in->readVector());
     m_localAxis2.set(in->readVector());
 }

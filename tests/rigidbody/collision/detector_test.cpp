@@ -1,0 +1,268 @@
+#include "pair_checks.h"
+#include "rigidbody/vek_rbcontactevent.h"
+#include "rigidbody/vek_rbcontactmanager.h"
+#include "rigidbody/vek_rbmultiplecontactcollisiondetector.h"
+#include "rigidbody/vek_rbtrianglemanager.h"
+
+#include <map>
+
+namespace vek::test {
+namespace {
+
+const Direction up(0, 1, 0);
+
+/// Static shapes whose surface is at y = 0 above their centre, and 1 below that.
+const std::function<RigidBody*(World&)> roundGrounds[] = {
+    [](World& world) {
+        return world.addSphere({0, -1, 0}, 1, 0);
+    },
+    [](World& world) {
+        return world.addBox({0, -1, 0}, {3, 1, 3}, 0);
+    },
+    [](World& world) {
+        return world.addCapsule({0, -1, 0}, {2, 0, 0}, 1, 0);
+    },
+};
+
+TEST(SphereDetectors, MeasureTheGapEvenFromInsideAndInEitherOrder) {
+    for (const auto& addGround : roundGrounds) {
+        for (const float gap : {-1.3f, -0.5f, 0.f, 0.015f, 0.03f}) {
+            for (const bool ballFirst : {false, true}) {
+                World world;
+                RigidBody* ground = addGround(world);
+                RigidBody* ball = world.addSphere({0, 1 + gap, 0}, 1);
+                world.engine.commit(ballFirst ? ground : ball);
+                const auto contacts = findContacts(world, ball);
+                ASSERT_EQ(contacts.size(), gap < 0.02f ? 1u : 0u) << gap;
+                for (const Touch& contact : contacts) {
+                    EXPECT_TRUE(isNear(contact.normal, up)) << gap;
+                    EXPECT_NEAR(contact.error, gap - 0.01f, 1e-4f);
+                }
+            }
+        }
+    }
+}
+
+TEST(SphereDetectors, LetASphereRestAndSleep) {
+    for (const auto& addGround : roundGrounds) {
+        World world;
+        addGround(world);
+        EXPECT_TRUE(settlesAt(world, world.addSphere({0, 1, 0}, 0.5f), 0.51f));
+    }
+}
+
+TEST(SphereDetectors, ABallBouncesAndItsContactIsReported) {
+    float impulse = 0;
+    Listener<RBContactEvent> listener([&](RBContactEvent& event) { impulse += event.getNormalMagnitude(); });
+    World world;
+    world.engine.setGravity(0);
+    world.material->setNominalRestitution(0.25f);
+    world.addFloor();
+    RigidBody* ball = world.addSphere({0, 0.51f + 4 * 10 * World::dt, 0}, 0.5f);
+    ball->setContactEventHandler(&listener);
+    ball->setVelocity({0, -4, 0}, true);
+    world.step(30);
+    EXPECT_GT(ball->getVelocity().getY(), 1.5f);
+    EXPECT_LT(ball->getVelocity().getY(), 2.1f);
+    EXPECT_NEAR(impulse, ball->getVelocity().getY() + 4, 1e-3f);
+}
+
+TEST(SphereDetectors, FrictionTurnsSlidingIntoRolling) {
+    World world;
+    world.addFloor();
+    RigidBody* ball = world.addSphere({0, 0.51f, 0}, 0.5f);
+    ball->setVelocity({3.5f, 0, 0}, true);
+    world.step(60);
+    EXPECT_NEAR(ball->getVelocity().getX(), 3.5f * 5 / 7, 0.05f);
+}
+
+TEST(MeshDetectors, LetSpheresAndCapsulesRestAndSleep) {
+    for (const ElementId kind : triangleSources) {
+        World world;
+        addTerrain(world, kind);
+        EXPECT_TRUE(settlesAt(world, world.addSphere({1, 1, 2}, 0.5f), 0.5f));
+        EXPECT_TRUE(settlesAt(world, world.addCapsule({-5, 0.4f, 2}, {1, 0, 0}, 0.25f), 0.25f));
+    }
+}
+
+TEST(MeshDetectors, PushOutWhatHasSunkIn) {
+    World world;
+    addTerrain(world, ElementId::TriangleMesh);
+    const RigidBody* ball = world.addSphere({1, 0, 2}, 0.5f);
+    const RigidBody* stake = world.addCapsule({6, 0.75f, 2}, {0, 1, 0}, 0.5f);
+    for (const auto& [body, error] : {std::pair(ball, -0.5f), std::pair(stake, -0.75f)}) {
+        const auto contacts = findContacts(world, body);
+        ASSERT_EQ(contacts.size(), 1u);
+        EXPECT_TRUE(isNear(contacts[0].normal, up));
+        EXPECT_NEAR(contacts[0].error, error, 1e-4f);
+    }
+}
+
+TEST(MeshDetectors, ABallRollsOverSeamsWithoutHopping) {
+    World world;
+    addTerrain(world, ElementId::TriangleMesh, 40);
+    RigidBody* ball = world.addSphere({-8, 0.5f, -3}, 0.5f);
+    ball->setVelocity({4, 0, 1}, true);
+    for (int step = 0; step < 200; ++step) {
+        world.step();
+        ASSERT_NEAR(ball->getOrigin().getY(), 0.5f, 0.02f) << step;
+    }
+    EXPECT_GT(ball->getOrigin().getX(), 0);
+}
+
+TEST(MeshDetectors, FollowAReloadedField) {
+    World world;
+    RigidBody* ground = addTerrain(world, ElementId::HeightField, 2);
+    RigidBody* ball = world.addSphere({-3, 0.6f, -2}, 0.5f);
+    ASSERT_TRUE(settlesAt(world, ball, 0.5f));
+
+    auto* field = itemCast<RBHeightFieldGeometry>(elementOf(ground)->getGeometry());
+    loadGrid(*field, 2, 20, [](float x, float z) { return x + z > 19 ? 0.f : -1.f; });
+    ground->setFrame(Frame());
+    ball->setActive(true);
+    EXPECT_TRUE(settlesAt(world, ball, -0.5f));
+}
+
+TEST(Detectors, GiveTheirContactsBackWhenFlushedOrLeftWithoutAModule) {
+    World world;
+    addTerrain(world, ElementId::TriangleMesh);
+    RigidBody* ball = world.addSphere({1, 0.5f, 2}, 0.5f);
+    for (const bool flushing : {false, true}) {
+        world.module->setDeactivationFlushing(flushing);
+        ball->setActive(true);
+        ASSERT_TRUE(settlesAt(world, ball, 0.5f));
+        EXPECT_EQ(detectorOf(ball)->hasContact(), !flushing);
+    }
+
+    ball->setActive(true);
+    world.step();
+    ASSERT_TRUE(detectorOf(ball)->hasContact());
+    world.engine.destroy(world.module);
+    world.step();
+    EXPECT_FALSE(detectorOf(ball)->hasContact());
+}
+
+TEST(TriangleManagers, HoldWhatTouchesTheirBoxesAndShareTheCache) {
+    RBTriangleMeshGeometry mesh;
+    loadGrid(mesh, 20, 20, level);
+    const RBTriangleCache& cache = mesh.getTriangleCache();
+    Array<RBTriangle> all;
+    mesh.collectTriangles(mesh.getAABB(), &all, nullptr, nullptr);
+
+    RBTriangleManager<float> managers[2];
+    Point centres[2];
+    for (auto& manager : managers)
+        manager.setGeometry(&mesh);
+
+    Random random;
+    for (int round = 0; round < 400; ++round) {
+        auto& manager = managers[round % 2];
+        Point& centre = centres[round % 2];
+        centre += random.vector().multiplyComponentWise(Vector(0.5f, 0, 0.5f));
+        const AABB box(centre, {1, 1, 1});
+        manager.collectTriangles(box, 1.5f);
+
+        std::map<int, Point> held;
+        for (unsigned i = 0; i < manager.getTriangleCount(); ++i) {
+            const RBTriangle& triangle = manager.getCachedTriangle(i)->getRBTriangle();
+            ASSERT_TRUE(held.emplace(triangle.getIndex(), triangle.getTriangle().getOrigin()).second);
+        }
+        for (const RBTriangle& triangle : all) {
+            if (box.contains(triangle.getTriangle().getOrigin())) {
+                ASSERT_EQ(held.at(triangle.getIndex()), triangle.getTriangle().getOrigin());
+            }
+        }
+    }
+
+    RBTriangleManager<float>(managers[0]).clear();
+    for (auto& manager : managers)
+        manager.clear();
+    mesh.getTriangleCache().optimize();
+    EXPECT_LE(cache.getCount(), 32u) << "Some triangle is still locked.";
+}
+
+TEST(ContactManager, KeepsABoundedPatchUntilItSlidesOrLifts) {
+    World world;
+    RigidBody* ground = world.addBody({0, 0, 0}, 0);
+    RigidBody* body = world.addBody({0, 0, 0});
+    RBContactManager manager;
+    const auto report = [&](float x, const Direction& normal) {
+        manager.insertContact({x, 0, 0}, {x, 0, 0}, normal, 0, 0, ground, body, nullptr, nullptr, 0, 0);
+    };
+
+    for (const float x : {0.f, 1.f, 2.f})
+        report(x, up);
+    manager.getContact(0)->setMagnitude(5);
+    manager.getContact(2)->setMagnitude(5);
+    report(0.01f, up);
+    report(3, up);
+    ASSERT_EQ(manager.getContactCount(), 3u);
+    EXPECT_EQ(manager.getContact(0)->getMagnitude(), 5) << "A refreshed contact keeps its impulse.";
+    EXPECT_EQ(manager.getContact(2)->getMagnitude(), 0) << "A moved one does not.";
+    EXPECT_EQ(manager.getContact(2)->getPoint(), Point(3, 0, 0));
+    EXPECT_EQ(RBContactManager(manager).getContactCount(), 0u);
+
+    const auto countAfterMoveTo = [&](const Point& origin) {
+        body->setOrigin(origin);
+        manager.begin(World::dt);
+        return manager.getContactCount();
+    };
+    body->setVelocity({0, -3, 0}, false);
+    EXPECT_EQ(countAfterMoveTo({0.015f, 0.06f, 0}), 3u);
+    manager.setVelocityScaling(0);
+    EXPECT_EQ(countAfterMoveTo({0, 0.06f, 0}), 0u);
+
+    body->setOrigin(0, 0, 0);
+    report(0, up);
+    report(0, Direction(0.2f, 1, 0));
+    EXPECT_EQ(manager.getContactCount(), 2u);
+    EXPECT_EQ(countAfterMoveTo({0, 0, 0.025f}), 0u);
+}
+
+/// Reports whatever `script` says.
+struct ScriptedDetector : RBMultipleContactCollisionDetector {
+    using RBMultipleContactCollisionDetector::insertContactConstraint;
+
+    Item* createNewInstance() const override { return VEK_NEW ScriptedDetector; }
+    void onInteract(float dt) override {
+        RBMultipleContactCollisionDetector::onInteract(dt);
+        if (script)
+            script();
+    }
+
+    std::function<void()> script;
+};
+
+TEST(MultipleContactDetector, MatchesByFeatureAndMergesWithinAStep) {
+    World world;
+    world.engine.registerVolatileInteraction(ElementId::Sphere, ElementId::Sphere, ScriptedDetector());
+    world.addSphere({0, 0, 0}, 1, 0);
+    RigidBody* ball = world.addSphere({0, 1, 0}, 1);
+    findContacts(world, ball);
+    auto* detector = static_cast<ScriptedDetector*>(detectorOf(ball));
+
+    std::vector<RBContactConstraint*> rows;
+    const auto step = [&](const std::vector<std::pair<int, float>>& reports) {
+        rows.clear();
+        detector->script = [&] {
+            for (const auto& [feature, x] : reports)
+                rows.push_back(detector->insertContactConstraint({x, 0, 0}, up, 0, feature));
+        };
+        return findContacts(world, ball).size();
+    };
+
+    EXPECT_EQ(step({{1, 0.f}, {2, 0.01f}, {3, 1.f}, {0, 1.f}}), 3u);
+    EXPECT_EQ(rows[0], rows[1]);
+    EXPECT_TRUE(detector->hasContact());
+    const RBContactConstraint* third = rows[2];
+
+    EXPECT_EQ(step({{3, 2.f}}), 1u);
+    EXPECT_EQ(rows[0], third);
+    EXPECT_FALSE(detector->hasContact()) << "The contact is old and did not push.";
+
+    step({{1, 0.f}});
+    EXPECT_TRUE(detector->hasContact()) << "The contact sat out a step, so it is new.";
+}
+
+} // namespace
+} // namespace vek::test
