@@ -283,13 +283,18 @@ void expectConsistent(const Engine& engine, const Bookkeeper& books) {
     EXPECT_EQ(books.created, created);
 }
 
+ProximityDetector* createDetector(bool bruteForce) {
+    if (bruteForce)
+        return VEK_NEW AABBProximityDetector;
+    return VEK_NEW DefaultProximityDetector;
+}
+
 class Sabotage : public testing::TestWithParam<std::tuple<Mode, bool>> {};
 
 TEST_P(Sabotage, LeavesTheWorldConsistent) {
     const auto [mode, bruteForce] = GetParam();
     RecordingHandler handler;
-    TestEngine engine(bruteForce ? static_cast<ProximityDetector*>(VEK_NEW AABBProximityDetector)
-                                 : VEK_NEW DefaultProximityDetector);
+    TestEngine engine(createDetector(bruteForce));
     engine.setInteractionMode(mode);
     engine.setEntityEventHandler(&handler);
     engine.setInteractionEventHandler(&handler);
