@@ -1,0 +1,172 @@
+#include "reader/vek_readermodule.h"
+#include "sensor/vek_boxsensor.h"
+#include "sensor/vek_linesensor.h"
+#include "sensor/vek_sensorenterevent.h"
+#include "sensor/vek_sensormodule.h"
+#include "sensor/vek_spheresensor.h"
+#include "support/grounds.h"
+#include "support/snapshots.h"
+
+#include <string>
+
+namespace vek::test {
+namespace {
+
+/// Writes "+" for every entering and "-" for every leaving.
+struct Log : EventHandler {
+    void handleEvent(Event* event) override {
+        text += itemCast<SensorEnterEvent>(event) ? '+' : '-';
+        if (reaction)
+            reaction(*static_cast<SensorEvent*>(event));
+    }
+
+    std::string text;
+    std::function<void(SensorEvent&)> reaction;
+};
+
+struct SensorWorld : World {
+    SensorWorld() {
+        engine.setGravity(0);
+        add<SensorModule>();
+    }
+
+    template <typename Kind, typename Size>
+    Kind* addSensor(const Size& size, EventHandler* handler, const Frame& frame = Frame()) {
+        auto* sensor = add<Kind>(size, frame);
+        sensor->setSensorEventHandler(handler);
+        return sensor;
+    }
+};
+
+/// Each reaches 0.5 along its x axis, both ways.
+const std::function<RigidBody*(World&, const Frame&)> shapes[] = {
+    [](World& world, const Frame& frame) { return world.addSphere(frame, 0.5f); },
+    [](World& world, const Frame& frame) {
+        return world.addBox(frame, {0.5f, 0.3f, 0.4f});
+    },
+    [](World& world, const Frame& frame) {
+        return world.addCapsule(frame, {0.3f, 0, 0}, 0.2f);
+    },
+    [](World& world, const Frame& frame) {
+        return addPolyhedron(world, frame, {0.5f, 0.5f, 0.5f});
+    },
+};
+
+TEST(Sensors, ReportEveryShapeThatPassesThroughOnce) {
+    Random random;
+    for (const auto& addShape : shapes) {
+        Log logs[3];
+        SensorWorld world;
+        const Frame site = random.frame(5);
+        const auto at = [&](float x) { return site.transformToParent(Frame(Point(x, 0, 0))); };
+        const Sensor* sensors[] = {
+            world.addSensor<SphereSensor>(1.f, &logs[0], site),
+            world.addSensor<BoxSensor>(Point(1, 2, 3), &logs[1], site),
+            world.addSensor<LineSensor>(2.f, &logs[2], at(-1)),
+        };
+        RigidBody* body = addShape(world, at(-4));
+        for (int tick = -100; tick <= 100; ++tick) {
+            const float x = 0.04f * tick; // It passes the very centre, and stays 0.02 from touching.
+            body->setFrame(at(x));
+            world.step();
+            for (const Sensor* sensor : sensors) {
+                ASSERT_EQ(sensor->isOverlapping(body), std::abs(x) < 1.5f)
+                    << sensor->getClassName() << " at " << x;
+                ASSERT_EQ(sensor->isOverlapping(elementOf(body)), std::abs(x) < 1.5f);
+            }
+        }
+        for (const Log& log : logs)
+            EXPECT_EQ(log.text, "+-");
+    }
+}
+
+TEST(Sensors, MovingTheSensorLosesNoEvent) {
+    Log log;
+    SensorWorld world;
+    auto* sensor = world.addSensor<SphereSensor>(1.f, &log);
+    const RigidBody* body = world.addSphere({1.2f, 1.2f, 0}, 0.5f);
+    world.step();
+
+    sensor->setFrame(Frame(Point(0.3f, 0.3f, 0)));
+    EXPECT_TRUE(sensor->isOverlapping(body));
+    world.step();
+    EXPECT_EQ(log.text, "+");
+
+    sensor->setFrame(Frame(Point(50, 0, 0)));
+    world.step();
+    EXPECT_EQ(log.text, "+-");
+}
+
+TEST(Sensors, AnswerQueriesWithoutAHandler) {
+    SensorWorld world;
+    auto* sensor = world.addSensor<BoxSensor>(Point(1, 1, 1), nullptr);
+    RigidBody* body = world.addSphere({1.2f, 0, 0}, 0.5f, 0);
+    body->insertElement(VEK_NEW RBSphereElement(world.add<RBSphereGeometry>(0.3f), nullptr));
+    world.step();
+
+    Array<BoundedEntity*> entities{nullptr};
+    sensor->reportOverlaps(&entities);
+    EXPECT_EQ(entities.getCount(), 3u);
+
+    sensor->setCorner({0.8f, 1, 1});
+    sensor->forceUpdate();
+    Array<Element*> elements;
+    sensor->reportOverlaps(&elements);
+    ASSERT_EQ(elements.getCount(), 1u);
+    EXPECT_EQ(elements[0], elementOf(body));
+}
+
+TEST(Sensors, AHandlerMayDestroyWhatItHearsOf) {
+    for (const bool destroySensor : {false, true}) {
+        Log log;
+        SensorWorld world;
+        log.reaction = [&](SensorEvent& event) {
+            world.engine.destroy(destroySensor ? event.getSensor() : event.getElement()->getBoundedEntity());
+        };
+        world.addSensor<SphereSensor>(1.f, &log);
+        world.addSphere({0, 0, 0}, 0.2f);
+        world.addSphere({1, 1, 1}, 0.2f)->setVelocity({-1, -1, -1}, true);
+        world.step(60);
+        EXPECT_EQ(log.text, destroySensor ? "+-" : "+-+-");
+    }
+}
+
+TEST(Sensors, AreReadClonedAndSaved) {
+    Log log;
+    SensorWorld world;
+    ASSERT_TRUE(world.add<ReaderModule>()->loadXMLFromString(R"(<vek><frame origin="1 0 0">
+        <boxsensor name="box" corner="1 2 3"><frame origin="0 2 0"/></boxsensor>
+        <linesensor name="line" length="4"/><spheresensor name="sphere" radius="5"/>
+    </frame></vek>)"));
+    auto* box = itemCast<BoxSensor>(world.engine.find("box"));
+    box->setSensorEventHandler(&log);
+
+    const auto* saved = roundTrip(box, world.engine);
+    const auto* cloned = itemCast<BoxSensor>(world.insert(box->clone()));
+    const RigidBody* body = world.addSphere({1, 4.2f, 0}, 0.5f);
+    world.step();
+    for (const BoxSensor* copy : {saved, cloned}) {
+        EXPECT_EQ(copy->getFrame().getOrigin(), Point(1, 2, 0));
+        EXPECT_EQ(copy->getCorner(), Point(1, 2, 3));
+        EXPECT_TRUE(copy->isOverlapping(body));
+    }
+    EXPECT_EQ(cloned->getSensorEventHandler(), &log);
+    EXPECT_EQ(
+        itemCast<Sensor>(loadItem(saveItem(box, HandlerMode::Keep), world.engine))->getSensorEventHandler(),
+        nullptr);
+    EXPECT_EQ(roundTrip(itemCast<LineSensor>(world.engine.find("line")), world.engine)->getLength(), 4);
+    EXPECT_EQ(roundTrip(itemCast<SphereSensor>(world.engine.find("sphere")), world.engine)->getRadius(), 5);
+
+    expectSurvivesDamage(
+        saveItem(box), [](Engine& engine) { engine.insert(VEK_NEW SensorModule); },
+        [](Engine& engine) {
+            engine.simulate(World::dt);
+            for (Item* item : engine.getItems()) {
+                if (auto* sensor = itemCast<Sensor>(item))
+                    sensor->forceUpdate();
+            }
+        });
+}
+
+} // namespace
+} // namespace vek::test
