@@ -17,6 +17,7 @@ class CharacterRigidBody;
 class Engine;
 class InteractionBlock;
 class RBElement;
+class RBGeometry;
 
 /// One node of a `Character`'s skeleton.
 ///
@@ -240,13 +241,16 @@ private:
 
     void startSimulating();
     void stopSimulating();
-    void joinCharacter(Character* character);
+    void joinCharacter();
     void leaveCharacter(bool forGood);
     void onChildrenChanged();
     void invalidateMassProperties();
-    bool canBeJointed() const;
+
+    /// Makes joints that are not inserted forget their bodies, which may be deleted before they are again.
+    void unbindJoint();
     void unbindJoints();
 
+    RBElementInfo& appendRBElement(RBElement* element, const Frame& frame);
     void raiseBlock(RBElementInfo& info);
     void liftBlock(RBElementInfo& info);
     void placeRBElement(const RBElementInfo& info) const;
@@ -255,11 +259,13 @@ private:
     template <typename Visitor>
     float forEachPiece(const Frame& reference, Visitor visit) const;
     Frame getBodyFrame(const Frame& boneFrame) const;
-    void reseatRigidBody(float mass, const Vector& inertia);
+    void reseatRigidBody(float mass);
     void followRigidBody();
     void followAnimationTarget(float dt);
+    Vector getOwnVirtualVelocity(const Point& point) const;
     void applyVirtualVelocity(const RBElement& element) const;
     void scale(float factor, bool scaleMass, bool scaleDynamics);
+    void scaleRBElements(float factor, Set<RBGeometry*>& scaled);
 
     void publish(bool first) const;
 

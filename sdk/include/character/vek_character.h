@@ -11,7 +11,6 @@ class CharacterElement;
 class CharacterGeometry;
 class EntityConnection;
 class RBContactConstraint;
-class RBGeometry;
 class RBMaterial;
 class RigidBodyModule;
 
@@ -183,12 +182,11 @@ private:
     template <typename Visitor>
     void forEachCharacterElement(Visitor visit) const;
     template <typename Move>
-    void moveBodies(Move move);
+    void moveFigure(Move move);
 
     void releaseContacts();
     void detachRBElements();
-    void scaleRBElementsOf(Bone& bone, float factor, Set<RBGeometry*>& scaled);
-    void adoptSkeleton(SerializeInputAdapter* in, const Array<Bone*>& listed, Bone* root);
+    void adoptSkeleton(SerializeInputAdapter* in, Bone* root, const Array<Bone*>& listedBones);
     void adoptDescendants(SerializeInputAdapter* in, Bone* bone, unsigned depth);
     void dropForeignCapsules();
 

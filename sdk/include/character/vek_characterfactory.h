@@ -93,6 +93,7 @@ private:
 
     void setJoint(const char* boneName, const FactoryJoint& joint);
     FactoryBone* linkBones();
+    void linkToParent(FactoryBone& record);
     void buildBones(FactoryBone& record, unsigned depth);
     static CharacterJoint* buildJoint(FactoryJoint joint, const Point& boneOrigin);
     void buildElement(const FactoryElement& record, Character& character) const;

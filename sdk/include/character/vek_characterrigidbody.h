@@ -6,6 +6,7 @@
 namespace vek {
 
 class Bone;
+class Character;
 
 /// The body of a simulated bone, which owns it.
 ///
@@ -32,7 +33,9 @@ protected:
 
 private:
     friend class Bone;
+    class Character;
 
+    Character* getCharacter() const;
     void announce() const;
 
     Bone* m_bone = nullptr;
