@@ -1,5 +1,6 @@
 #pragma once
 
+#include "rigidbody/vek_gjkcontext.h"
 #include "rigidbody/vek_rbtriangle.h"
 
 #include <span>
@@ -59,5 +60,7 @@ private:
     Point m_points[maxPointCount];
     unsigned m_count = 0;
 };
+
+extern template class VEK_API GjkContext<RBClippedTriangle, RBBoxGeometry>;
 
 } // namespace vek

@@ -8,6 +8,7 @@
 
 namespace vek {
 
+class LineSegment;
 class RBConstraint;
 class RBContactConstraint;
 class RBElement;
@@ -69,6 +70,11 @@ public:
 
     /// Gives every contact these elements and adds it to its module's step.
     void handOver(RBElement* element1, RBElement* element2) const;
+
+    /// For a sphere or a capsule, whose contacts roll away from under it: slides each contact with an error
+    /// below `tolerance` along its plane, until its normal passes through the nearest point of `core`. That
+    /// is the shape's centre or axis, in world space.
+    void centreContacts(const LineSegment& core, float tolerance);
 
     /// Appends the row of every contact.
     void collectConstraints(Array<RBConstraint*>* rows) const;

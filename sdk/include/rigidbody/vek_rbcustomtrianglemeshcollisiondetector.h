@@ -53,17 +53,9 @@ protected:
     /// space; the triangle's normal if they coincide.
     Direction getNormalBetween(const Point& onTriangle, const Point& onCore) const;
 
-    /// For round shapes, whose stored contacts roll away from under them: slides each touching contact along
-    /// its plane until its normal passes through `nearestOnCore(point)`.
-    template <typename NearestOnCore>
-    void centreContacts(NearestOnCore nearestOnCore) {
-        for (unsigned i = 0; i < m_triangles.getContactCount(); ++i) {
-            RBContactConstraint& contact = *m_triangles.getContact(i);
-            const Point point = contact.getPoint();
-            if (contact.getConstraintError() < getCollisionEpsilon())
-                contact.setPoint(point +
-                                 contact.getAxis1().getPerpendicularProjection(nearestOnCore(point) - point));
-        }
+    /// See `RBContactManager::centreContacts`.
+    void centreContacts(const LineSegment& core) {
+        m_triangles.getContactManager()->centreContacts(core, getCollisionEpsilon());
     }
 
     RBTriangleContactManager* getTriangleContactManager() { return &m_triangles; }

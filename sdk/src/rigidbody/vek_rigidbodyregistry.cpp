@@ -13,11 +13,15 @@
 #include "rigidbody/vek_rbangularspringdampertagreader.h"
 #include "rigidbody/vek_rbballjoint.h"
 #include "rigidbody/vek_rbballjointtagreader.h"
+#include "rigidbody/vek_rbboxcapsuledetector.h"
+#include "rigidbody/vek_rbboxcustomtrianglemeshdetector.h"
+#include "rigidbody/vek_rbboxdetector.h"
 #include "rigidbody/vek_rbboxelement.h"
 #include "rigidbody/vek_rbboxgeometry.h"
 #include "rigidbody/vek_rbboxgeometrytagreader.h"
 #include "rigidbody/vek_rbboxspheredetector.h"
 #include "rigidbody/vek_rbcapsulecustomtrianglemeshdetector.h"
+#include "rigidbody/vek_rbcapsuledetector.h"
 #include "rigidbody/vek_rbcapsuleelement.h"
 #include "rigidbody/vek_rbcapsulegeometry.h"
 #include "rigidbody/vek_rbcapsulegeometrytagreader.h"
@@ -73,12 +77,18 @@ constexpr InteractionRegistration detectors[] = {
     interactionBetween<RBSphereCustomTriangleMeshDetector>(ElementId::Sphere, ElementId::HeightField),
     interactionBetween<RBSphereCustomTriangleMeshDetector>(ElementId::Sphere, ElementId::TriangleMesh),
     interactionBetween<RBSphereCustomTriangleMeshDetector>(ElementId::Sphere, ElementId::CustomTriangleMesh),
+    interactionBetween<RBCapsuleDetector>(ElementId::Capsule, ElementId::Capsule),
     interactionBetween<RBCapsuleSphereDetector>(ElementId::Capsule, ElementId::Sphere),
     interactionBetween<RBCapsuleCustomTriangleMeshDetector>(ElementId::Capsule, ElementId::HeightField),
     interactionBetween<RBCapsuleCustomTriangleMeshDetector>(ElementId::Capsule, ElementId::TriangleMesh),
     interactionBetween<RBCapsuleCustomTriangleMeshDetector>(ElementId::Capsule,
                                                             ElementId::CustomTriangleMesh),
+    interactionBetween<RBBoxDetector>(ElementId::Box, ElementId::Box),
+    interactionBetween<RBBoxCapsuleDetector>(ElementId::Box, ElementId::Capsule),
     interactionBetween<RBBoxSphereDetector>(ElementId::Box, ElementId::Sphere),
+    interactionBetween<RBBoxCustomTriangleMeshDetector>(ElementId::Box, ElementId::HeightField),
+    interactionBetween<RBBoxCustomTriangleMeshDetector>(ElementId::Box, ElementId::TriangleMesh),
+    interactionBetween<RBBoxCustomTriangleMeshDetector>(ElementId::Box, ElementId::CustomTriangleMesh),
 };
 
 constexpr TagRegistration tagReaders[] = {

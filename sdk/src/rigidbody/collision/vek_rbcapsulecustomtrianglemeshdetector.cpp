@@ -25,13 +25,7 @@ void RBCapsuleCustomTriangleMeshDetector::onInteract(float dt) {
     while (const RBCachedTriangle* cached = getNextTriangle())
         testTriangle(cached->getRBTriangle().getTriangle(), axis, capsule.getRadius());
     finish();
-
-    const LineSegment worldAxis = s_triangleFrame.transformToParent(axis);
-    centreContacts([&](const Point& point) {
-        float along = 0;
-        worldAxis.getSquaredDistanceTo(point, &along);
-        return worldAxis.getPointAt(along);
-    });
+    centreContacts(s_triangleFrame.transformToParent(axis));
 }
 
 /// The triangle and the axis are in the mesh's frame.

@@ -2,6 +2,8 @@
 
 namespace vek {
 
+template class GjkContext<RBClippedTriangle, RBBoxGeometry>;
+
 namespace {
 
 /// Writes the part of a polygon where `side`·(p[axis] − `bound`) ≤ 0, and returns its number of corners.

@@ -1,6 +1,7 @@
 #include "rigidbody/vek_rbcontactmanager.h"
 
 #include "rigidbody/collision/vek_contactrows.h"
+#include "vek_linesegment.h"
 #include "vek_profiler.h"
 
 namespace vek {
@@ -140,6 +141,18 @@ void RBContactManager::handOver(RBElement* element1, RBElement* element2) const 
         row->setElement2(element2);
         if (RigidBodyModule* module = row->getBody1()->getRigidBodyModule())
             module->insertConstraint(row);
+    }
+}
+
+void RBContactManager::centreContacts(const LineSegment& core, float tolerance) {
+    for (const RBManagedContact& contact : m_contacts) {
+        RBContactConstraint& row = *contact.constraint;
+        if (row.getConstraintError() < tolerance) {
+            const Point point = row.getPoint();
+            float along = 0;
+            core.getSquaredDistanceTo(point, &along);
+            row.setPoint(point + row.getAxis1().getPerpendicularProjection(core.getPointAt(along) - point));
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #include "rigidbody/vek_rbspherecustomtrianglemeshdetector.h"
 
 #include "rigidbody/vek_rbspheregeometry.h"
+#include "vek_linesegment.h"
 #include "vek_profiler.h"
 
 namespace vek {
@@ -30,7 +31,7 @@ void RBSphereCustomTriangleMeshDetector::onInteract(float dt) {
         reportClosestPoint(onTriangle, centre - normal * radius, normal, s, t);
     }
     finish();
-    centreContacts([&](const Point&) { return centre; });
+    centreContacts(LineSegment(centre, centre));
 }
 
 } // namespace vek

@@ -48,7 +48,7 @@ public:
             t = footOnSecond(1);
         }
 
-        if (t.numerator < 0)
+        if (t.numerator <= 0)
             s = footOnFirst(0);
         else if (t.numerator > t.denominator)
             s = footOnFirst(1);

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "rigidbody/vek_rbcustomtrianglemeshcollisiondetector.h"
+
+namespace vek {
+
+/// Collides a triangle source, as element 1, with a box.
+///
+/// A triangle that is apart from the box gives their closest points. One that overlaps it gives a patch of
+/// contacts along the axis of least penetration. Four contacts with nearly the same normal are kept.
+class VEK_API RBBoxCustomTriangleMeshDetector : public RBCustomTriangleMeshCollisionDetector {
+    VEK_ITEM(RBBoxCustomTriangleMeshDetector, RBCustomTriangleMeshCollisionDetector, 2069)
+
+public:
+    RBBoxCustomTriangleMeshDetector() { announce(); }
+
+    void onInsert() override;
+    void onInteract(float dt) override;
+
+protected:
+    /// The first axis found to separate a box from a triangle in the box's frame, or else that of the least
+    /// penetration. 1 to 3 are the box's axes, 4 is the triangle's normal, and 5 + 3k + i is the box's axis i
+    /// crossed with the edge from vertex k + 1 to vertex k + 2. The number is negated if the triangle lies on
+    /// the negative side of the box.
+    static int findSeparatingAxis(const RBTriangle& triangle, const Vector& halfExtents);
+
+private:
+    void testTriangle(const RBTriangle& triangle, float cubeHalfSize);
+    void reportPenetration(const Triangle& inMeshFrame);
+};
+
+} // namespace vek

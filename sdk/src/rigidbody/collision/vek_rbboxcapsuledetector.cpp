@@ -1,0 +1,95 @@
+#include "rigidbody/vek_rbboxcapsuledetector.h"
+
+#include "rigidbody/vek_rbboxgeometry.h"
+#include "rigidbody/vek_rbcapsulegeometry.h"
+#include "vek_linesegment.h"
+#include "vek_profiler.h"
+
+namespace vek {
+
+namespace {
+
+/// The point of a box's surface that is nearest to a capsule's axis.
+struct Nearest {
+    Point point;
+    Direction normal;
+    float distance = 0; ///< Negative for an end of the axis inside the box.
+    bool atPositiveEnd = false;
+};
+
+Nearest findNearestToEnd(const RBBoxGeometry& box, const Point& end, bool isPositiveEnd) {
+    bool inside = false;
+    Direction normal;
+    const Point point = box.getClosestPoint(end, &inside, &normal, nullptr, nullptr, nullptr, nullptr);
+    const float distance = end.getDistanceTo(point);
+    return {point, normal, inside ? -distance : distance, isPositiveEnd};
+}
+
+Nearest findNearest(const RBBoxGeometry& box, const Point& centre, const Vector& halfAxis) {
+    const AABB bounds{Vector(box.getCorner())};
+    float along = 0;
+    Point point;
+    const float distanceSquared =
+        bounds.getSquaredDistanceTo(LineSegment(centre, halfAxis), &along, &point[0], &point[1], &point[2]);
+
+    // A line through the box may be measured where the axis enters, which would hide an end that has sunk in.
+    const Point positiveEnd = centre + halfAxis;
+    const Point negativeEnd = centre - halfAxis;
+    if (along > 1 || (along >= -1 && bounds.contains(positiveEnd)))
+        return findNearestToEnd(box, positiveEnd, true);
+    if (along < -1 || bounds.contains(negativeEnd))
+        return findNearestToEnd(box, negativeEnd, false);
+    return {point, Direction(centre + halfAxis * along - point), std::sqrt(distanceSquared)};
+}
+
+} // namespace
+
+void RBBoxCapsuleDetector::onInsert() {
+    RBCachingDetector::onInsert();
+    getContactManager()->setMaximumContactCount(2);
+    putSecond(ElementId::Capsule);
+    m_wasCapped = false;
+}
+
+void RBBoxCapsuleDetector::onInteract(float dt) {
+    const ProfilerScope scope(ProfilerTask::DetectorBoxCapsule);
+
+    // A contact with a capped error is fixed to a point off the capsule. If kept, it would hold that end up.
+    if (std::exchange(m_wasCapped, false))
+        getContactManager()->clear();
+
+    RBCachingDetector::onInteract(dt);
+    if (!canCollide()) {
+        finish();
+        return;
+    }
+
+    const Frame boxFrame = getFrame1();
+    const Frame capsuleFrame = getFrame2();
+    const Point& centre = capsuleFrame.getOrigin();
+    const Vector halfAxis = capsuleFrame.transformToParent(getGeometry2<RBCapsuleGeometry>().getExtent());
+    detect(boxFrame, boxFrame.transformToLocal(centre), boxFrame.transformToLocal(halfAxis), dt);
+    finish();
+    getContactManager()->centreContacts(LineSegment(centre - halfAxis, halfAxis * 2), getCollisionEpsilon());
+}
+
+/// The capsule's centre and half axis are in the box's frame.
+void RBBoxCapsuleDetector::detect(const Frame& boxFrame, const Point& centre, const Vector& halfAxis,
+                                  float dt) {
+    const Nearest nearest = findNearest(getGeometry1<RBBoxGeometry>(), centre, halfAxis);
+    const Direction normal = boxFrame.transformToParent(nearest.normal);
+    const float radius = getGeometry2<RBCapsuleGeometry>().getRadius();
+    const float tolerance = getCollisionEpsilon();
+    const float margin = nearest.distance > tolerance ? getClosingMargin(normal, dt) : 0;
+    if (nearest.distance == 0 || !(nearest.distance < radius + margin + tolerance))
+        return;
+
+    float error = nearest.distance - (0.5f * tolerance + radius);
+    m_wasCapped = nearest.atPositiveEnd && error > tolerance;
+    if (m_wasCapped)
+        error = tolerance;
+    const Point point = boxFrame.transformToParent(nearest.point);
+    reportClosestPoint(point, point + normal * error, normal);
+}
+
+} // namespace vek

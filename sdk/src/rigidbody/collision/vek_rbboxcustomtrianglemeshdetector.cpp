@@ -1,0 +1,293 @@
+#include "rigidbody/vek_rbboxcustomtrianglemeshdetector.h"
+
+#include "rigidbody/collision/vek_boxfeature.h"
+#include "rigidbody/vek_gjkcontext.h"
+#include "rigidbody/vek_rbclippedtriangle.h"
+#include "vek_plane.h"
+#include "vek_profiler.h"
+
+namespace vek {
+
+namespace {
+
+constexpr int firstBoxFace = 1;
+constexpr int triangleFace = 4;
+constexpr int firstEdgePair = 5;
+constexpr int axisEnd = 14;
+
+/// The vertices, counted on around the triangle.
+const Point& vertexOf(const Triangle& triangle, int index) {
+    return triangle.getVertex(static_cast<unsigned>(index) % 3);
+}
+
+Vector getOppositeEdge(const Triangle& triangle, int vertex) {
+    return vertexOf(triangle, vertex + 2) - vertexOf(triangle, vertex + 1);
+}
+
+/// The shadows of the box and the triangle on an axis.
+struct Shadows {
+    /// Where the middle of the triangle's lies; that of the box's is 0.
+    float centre;
+    /// Half the sum of their lengths.
+    float reach;
+    float axisLengthSquared;
+
+    float getGap() const { return std::abs(centre) - reach; }
+    int sign(int axis) const { return centre < 0 ? -axis : axis; }
+};
+
+/// A little too long, so that a face wins a tie with an edge pair.
+constexpr float faceAxisLengthSquared = 1.000001f;
+
+Shadows projectOnNormal(const Triangle& triangle, const Vector& halfExtents) {
+    const Direction normal = triangle.getNormal();
+    return {normal.dot(triangle.getOrigin()), normal.abs().dot(halfExtents), faceAxisLengthSquared};
+}
+
+Shadows projectOnBoxAxis(const Triangle& triangle, const Vector& halfExtents, int axis) {
+    const auto [low, high] =
+        std::minmax({triangle.getVertex(0)[axis], triangle.getVertex(1)[axis], triangle.getVertex(2)[axis]});
+    const float radius = (high - low) * 0.5f;
+    return {low + radius, radius + halfExtents[axis], faceAxisLengthSquared};
+}
+
+/// Fills in the shadows on the three axes across the edge opposite `vertex`.
+///
+/// That edge casts one point, so the triangle's shadow is the one of another edge. The component i of p × e
+/// is the shadow of p on e × axis i, so one cross product serves all three axes.
+void projectAcrossEdge(const Triangle& triangle, const Vector& halfExtents, int vertex, Shadows* shadows) {
+    const Vector halfEdge = getOppositeEdge(triangle, vertex) * -0.5f;
+    const Vector halfOtherEdge = getOppositeEdge(triangle, vertex + 1) * 0.5f;
+    const Vector centres = Vector(vertexOf(triangle, vertex) - halfOtherEdge).cross(halfEdge);
+    const Vector radii = halfOtherEdge.cross(halfEdge).abs();
+    for (int i = 0; i < 3; ++i) {
+        const int j = (i + 1) % 3;
+        const int k = (i + 2) % 3;
+        const float boxRadius =
+            halfExtents[j] * std::abs(halfEdge[k]) + halfExtents[k] * std::abs(halfEdge[j]);
+        shadows[i] = {centres[i], radii[i] + boxRadius, square(halfEdge[j]) + square(halfEdge[k])};
+    }
+}
+
+/// An edge pair has to win by more than `rounding`. Under a level box, several have the depth of the faces,
+/// yet meet far away from it.
+int findLeastPenetration(const Shadows (&shadows)[axisEnd], float rounding) {
+    constexpr float nearlyParallel = 0.0002f;
+    int best = firstBoxFace;
+    float leastDepth = maxFloat;
+    for (int axis = firstBoxFace; axis < axisEnd; ++axis) {
+        const float lengthSquared = shadows[axis].axisLengthSquared;
+        if (lengthSquared < nearlyParallel)
+            continue;
+        const float handicap = axis < firstEdgePair ? 0 : rounding;
+        const float depth = handicap - shadows[axis].getGap() / std::sqrt(lengthSquared);
+        if (depth < leastDepth) {
+            best = axis;
+            leastDepth = depth;
+        }
+    }
+    return best;
+}
+
+/// The point of line a that is closest to line b; `b0` if they are nearly parallel.
+Point closestLineParameters(const Point& a0, const Point& a1, const Point& b0, const Point& b1) {
+    constexpr float nearlyParallel = 0.001f;
+    const Vector u = a1 - a0;
+    const Vector w = b0 - b1;
+    const Vector offset = a0 - b0;
+    const float determinant = square(w.dot(u)) - u.dot(u) * w.dot(w);
+    if (std::abs(determinant) < nearlyParallel)
+        return b0;
+    return a0 + u * ((offset.dot(u) * w.dot(w) - offset.dot(w) * w.dot(u)) / determinant);
+}
+
+/// Cuts a segment to the side of a plane that `inward` points to. True if nothing is left.
+bool segmentPlaneIntersection(const Point& onPlane, const Vector& inward, Point& low, Point& high) {
+    float lowHeight = inward.dot(low - onPlane);
+    float highHeight = inward.dot(high - onPlane);
+    if (lowHeight > highHeight) {
+        std::swap(low, high);
+        std::swap(lowHeight, highHeight);
+    }
+    const float span = highHeight - lowHeight;
+    if (span < clipTolerance)
+        return lowHeight <= 0;
+    if (highHeight < 0)
+        return true;
+    if (lowHeight < 0)
+        low += (high - low) * (-lowHeight / span);
+    return false;
+}
+
+/// The same for a polygon. What was its last corner now comes first.
+void clipPolygonToPlane(const Point& onPlane, const Vector& inward, ClipPolygon& polygon) {
+    polygon.rebuild([&](const Point& from, const Point& to) {
+        const float fromHeight = inward.dot(from - onPlane);
+        const float toHeight = inward.dot(to - onPlane);
+        const float span = toHeight - fromHeight;
+        if (fromHeight >= 0)
+            polygon.append(from);
+        if (std::abs(span) >= clipTolerance && (fromHeight < 0) != (toHeight < 0))
+            polygon.append(from + (to - from) * (-fromHeight / span));
+    });
+}
+
+/// Where a box and a triangle overlap, in the box's frame.
+struct Overlap {
+    /// From the box towards the triangle.
+    Direction normal;
+    /// The points of one shape, and the surface of the other that their depth is measured from.
+    ClipPolygon points;
+    Plane surface;
+};
+
+/// The part of the triangle that lies over a face of the box.
+Overlap overlapAtBoxFace(const RBBoxGeometry& box, const Triangle& triangle, int faceAxis, float side) {
+    const Vector halfExtents(box.getCorner());
+    const Direction normal(getUnitVector(faceAxis) * side, true);
+    Overlap overlap{normal, {}, Plane(normal, -halfExtents[faceAxis])};
+    for (unsigned vertex = 0; vertex < 3; ++vertex)
+        overlap.points.append(triangle.getVertex(vertex));
+    for (int axis = 0; axis < 3; ++axis) {
+        if (axis != faceAxis)
+            clipPolygonToSlab(axis, halfExtents, overlap.points);
+    }
+    return overlap;
+}
+
+/// The part of the box's deepest corner, edge or face that lies over the triangle.
+Overlap overlapAtTriangleFace(const RBBoxGeometry& box, const Triangle& triangle, float side) {
+    const Direction faceNormal = triangle.getNormal();
+    const Direction normal(faceNormal * side, true);
+    Overlap overlap{normal, findDeepestFeature(box, normal), Plane(triangle.getOrigin(), -normal)};
+
+    ClipPolygon& points = overlap.points;
+    const int cornerCount = points.getCount();
+    for (int edge = 0; edge < 3; ++edge) {
+        const Point& start = vertexOf(triangle, edge);
+        Vector inward = (vertexOf(triangle, edge + 1) - start).cross(faceNormal);
+        if (inward.dot(vertexOf(triangle, edge + 2) - start) < 0)
+            inward = -inward;
+
+        if (cornerCount > 2)
+            clipPolygonToPlane(start, inward, points);
+        else if (cornerCount == 2 ? segmentPlaneIntersection(start, inward, points[0], points[1])
+                                  : inward.dot(points[0] - start) < 0)
+            points.clear();
+    }
+    return overlap;
+}
+
+/// The point of the box's deepest edge along `boxAxis` that is nearest to the edge opposite `vertex`.
+Overlap overlapAtEdges(const RBBoxGeometry& box, const Triangle& triangle, int boxAxis, int vertex,
+                       float side) {
+    const Direction across(getUnitVector(boxAxis).cross(getOppositeEdge(triangle, vertex)));
+    const Direction normal(across * side, true);
+    const Point corner = box.support(normal, Point());
+    const Point& edgeEnd = vertexOf(triangle, vertex + 2);
+    Overlap overlap{normal, {}, Plane(edgeEnd, -normal)};
+    overlap.points.append(closestLineParameters(corner, getNeighbouringCorner(corner, boxAxis),
+                                                vertexOf(triangle, vertex + 1), edgeEnd));
+    return overlap;
+}
+
+Overlap findOverlap(const RBBoxGeometry& box, const Triangle& triangle, int signedAxis) {
+    const int axis = std::abs(signedAxis);
+    const float side = signedAxis < 0 ? -1 : 1;
+    if (axis < triangleFace)
+        return overlapAtBoxFace(box, triangle, axis - firstBoxFace, side);
+    if (axis == triangleFace)
+        return overlapAtTriangleFace(box, triangle, side);
+    return overlapAtEdges(box, triangle, (axis - firstEdgePair) % 3, (axis - firstEdgePair) / 3, side);
+}
+
+} // namespace
+
+void RBBoxCustomTriangleMeshDetector::onInsert() {
+    RBCustomTriangleMeshCollisionDetector::onInsert();
+    setMaximumContactCount(4);
+}
+
+void RBBoxCustomTriangleMeshDetector::onInteract(float dt) {
+    const ProfilerScope scope(ProfilerTask::DetectorBoxTriangle);
+    RBCustomTriangleMeshCollisionDetector::onInteract(dt);
+    if (canCollide()) {
+        const float margin = 2 * getCollisionEpsilon();
+        const Point farCorner = getGeometry2<RBBoxGeometry>().getCorner() + Vector(margin, margin, margin);
+        const float cubeHalfSize = farCorner.getMagnitude();
+        while (const RBCachedTriangle* cached = getNextTriangle())
+            testTriangle(cached->getRBTriangle(), cubeHalfSize);
+    }
+    finish();
+}
+
+void RBBoxCustomTriangleMeshDetector::testTriangle(const RBTriangle& triangle, float cubeHalfSize) {
+    constexpr int maxIterations = 1000;
+    const RBClippedTriangle clipped(triangle, Vector(s_objectInTriangleFrame.getOrigin()), cubeHalfSize);
+    const GjkContext<RBClippedTriangle, RBBoxGeometry> gjk(
+        s_triangleFrame, s_objectFrame, &clipped, &getGeometry2<RBBoxGeometry>(), clipped.getFirstPoint(),
+        Point(), maxIterations, true);
+    if (gjk.overlaps()) {
+        reportPenetration(triangle.getTriangle());
+        return;
+    }
+
+    const Direction normal(gjk.getSeparationVector());
+    if (normal.isZero())
+        return;
+    Point onTriangle;
+    Point onBox;
+    gjk.computeWitnessPoints(gjk.s_bits, onTriangle, onBox);
+    const Vector shift = normal * (0.25f * getCollisionEpsilon());
+    reportClosestPoint(s_triangleFrame.transformToParent(onTriangle) + shift,
+                       s_objectFrame.transformToParent(onBox) - shift, normal);
+}
+
+void RBBoxCustomTriangleMeshDetector::reportPenetration(const Triangle& inMeshFrame) {
+    const auto inBoxFrame = [&](unsigned vertex) {
+        return s_objectInTriangleFrame.transformToLocal(inMeshFrame.getVertex(vertex));
+    };
+    const RBTriangle triangle(inBoxFrame(0), inBoxFrame(1), inBoxFrame(2), 0, 0, nullptr);
+    const auto& box = getGeometry2<RBBoxGeometry>();
+    const Overlap overlap =
+        findOverlap(box, triangle.getTriangle(), findSeparatingAxis(triangle, Vector(box.getCorner())));
+
+    const Direction normal = s_objectFrame.transformToParent(-overlap.normal);
+    for (const Point& point : overlap.points) {
+        const float error = overlap.surface.getNormalProjection(point) - 0.5f * getCollisionEpsilon();
+        const Point middle = s_objectFrame.transformToParent(point);
+        const Vector halfway = normal * (0.5f * error);
+        reportClosestPoint(middle - halfway, middle + halfway, normal);
+    }
+}
+
+int RBBoxCustomTriangleMeshDetector::findSeparatingAxis(const RBTriangle& triangle,
+                                                        const Vector& halfExtents) {
+    const Triangle& shape = triangle.getTriangle();
+    Shadows shadows[axisEnd];
+
+    shadows[triangleFace] = projectOnNormal(shape, halfExtents);
+    if (shadows[triangleFace].getGap() > 0)
+        return shadows[triangleFace].sign(triangleFace);
+
+    for (int axis = firstBoxFace; axis < triangleFace; ++axis) {
+        shadows[axis] = projectOnBoxAxis(shape, halfExtents, axis - firstBoxFace);
+        if (shadows[axis].getGap() > 0)
+            return shadows[axis].sign(axis);
+    }
+
+    for (int vertex = 0; vertex < 3; ++vertex) {
+        const int first = firstEdgePair + 3 * vertex;
+        projectAcrossEdge(shape, halfExtents, vertex, shadows + first);
+        for (int axis = first; axis < first + 3; ++axis) {
+            if (shadows[axis].getGap() > 0)
+                return shadows[axis].sign(axis);
+        }
+    }
+
+    const float size = shape.getEdge0().getLength() + shape.getEdge1().getLength() + halfExtents.getLength();
+    const int axis = findLeastPenetration(shadows, 4 * epsilon * size);
+    return shadows[axis].sign(axis);
+}
+
+} // namespace vek
