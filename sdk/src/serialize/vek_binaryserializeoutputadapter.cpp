@@ -10,6 +10,12 @@
 #include <utility>
 
 namespace vek {
+namespace {
+
+/// A character's joint is in the engine as an item of its own, but its record is part of its bone's.
+constexpr unsigned characterJointClassID = 8013;
+
+} // namespace
 
 BinarySerializeOutputAdapter::BinarySerializeOutputAdapter(OutputStream* stream, SerializeModule* module,
                                                            SerializeFilter* filter)
@@ -59,7 +65,7 @@ int BinarySerializeOutputAdapter::writeAllItems(const ItemContainer* container, 
     const Array<Item*> items = container->getItems();
     m_container = container;
     for (Item* item : items)
-        if (container->contains(item))
+        if (container->contains(item) && !item->hasCapability(characterJointClassID))
             writeItem(item, writeReferencedItems);
     m_container = nullptr;
     return 0;

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "character/vek_characterjointtagreader.h"
+
+namespace vek {
+
+/// Reads a bone's "balljoint": "coneangle", and "mintwist" and "maxtwist" or "twistangle" for both.
+class VEK_API BallJointTagReader : public CharacterJointTagReader {
+    VEK_TAG_READER(BallJointTagReader, CharacterJointTagReader)
+
+public:
+    explicit BallJointTagReader(CharacterFactory* factory = nullptr, const String& boneName = {})
+        : CharacterJointTagReader(factory, boneName) {}
+
+    void onAttribute(const String& name, float value) override;
+    void onEnd() override;
+
+private:
+    float m_coneAngle = pi;
+    float m_minTwist = -pi;
+    float m_maxTwist = pi;
+};
+
+} // namespace vek

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "reader/vek_tagreader.h"
+#include "vek_direction.h"
+
+namespace vek {
+
+class CharacterFactory;
+
+/// The base of the readers of a bone's joint. It reads "axis", "bonevector" and "damping".
+class VEK_API CharacterJointTagReader : public TagReader {
+    VEK_ABSTRACT_TAG_READER(CharacterJointTagReader, TagReader)
+
+public:
+    void onAttribute(const String& name, float value) override;
+    void onAttribute(const String& name, int count, const float* values) override;
+
+protected:
+    CharacterJointTagReader(CharacterFactory* factory, const String& boneName)
+        : m_factory(factory), m_boneName(boneName) {}
+
+    /// May be null.
+    CharacterFactory* m_factory;
+    String m_boneName;
+    /// These two are zero directions unless they are given.
+    Direction m_axis;
+    Direction m_boneVector;
+    float m_damping = 0;
+};
+
+} // namespace vek
