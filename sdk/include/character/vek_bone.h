@@ -247,7 +247,6 @@ private:
     void invalidateMassProperties();
 
     /// Makes joints that are not inserted forget their bodies, which may be deleted before they are again.
-    void unbindJoint();
     void unbindJoints();
 
     RBElementInfo& appendRBElement(RBElement* element, const Frame& frame);

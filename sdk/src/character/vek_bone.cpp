@@ -280,7 +280,6 @@ CharacterJoint* Bone::setJoint(CharacterJoint* joint) {
         RemoteDebug::removeChild(this, m_joint);
         m_joint->setManaged(false);
         m_joint->setChildBone(nullptr);
-        unbindJoint();
     }
     if (joint) {
         RemoteDebug::addChild(this, joint);
@@ -331,15 +330,9 @@ void Bone::updateJointProperties() {
         child->updateJointProperties();
 }
 
-void Bone::unbindJoint() {
-    if (m_joint) {
-        m_joint->setEntity1(nullptr);
-        m_joint->setEntity2(nullptr);
-    }
-}
-
 void Bone::unbindJoints() {
-    unbindJoint();
+    if (m_joint)
+        m_joint->unbind();
     for (Bone* child : m_children)
         child->unbindJoints();
 }
@@ -488,9 +481,10 @@ void Bone::serialize(SerializeInputAdapter* in) {
     m_mass = in->readReal();
 
     m_joint = in->readInline<CharacterJoint>();
-    if (m_joint)
+    if (m_joint) {
         m_joint->setManaged(true);
-    unbindJoint();
+        m_joint->unbind();
+    }
 
     m_centerOfMass = in->readVector();
     m_animationTarget = in->readFrame();
@@ -530,6 +524,11 @@ void Bone::backpatchBone(Character* character, Bone* parent) {
     m_parent = parent;
     m_absoluteFrameValid = false;
     VEK_REPUBLISH(this, "Name", m_name);
+    if (m_joint && m_joint->getChildBone()) {
+        m_joint->m_parentBone = parent;
+        m_joint->m_childBone = this;
+        m_joint->updateProperties();
+    }
     if (parent) {
         RemoteDebug::addChild(parent, this);
         if (m_joint)
