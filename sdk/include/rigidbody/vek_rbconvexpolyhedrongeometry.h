@@ -120,6 +120,7 @@ public:
     /// Loads the `ConvexHull` of the points, and fails in the same way when they have none.
     bool loadGeometry(const Point* points, unsigned pointCount, float tolerance);
 
+    bool isEmpty() const { return m_faces.count == 0; }
     unsigned getVertexCount() const { return m_vertices.count; }
     unsigned getEdgeCount() const { return m_edges.count; }
     unsigned getFaceCount() const { return m_faces.count; }
@@ -162,6 +163,9 @@ public:
 
     /// The face that contains the three vertices, or null.
     static Face* findFace(const Vertex* a, const Vertex* b, const Vertex* c);
+
+    /// The first of the face planes that the point is farthest above, or least deep below. Requires a face.
+    const Plane& findHighestPlane(const Point& point) const;
 
     /// The hint if it names a current vertex; vertex 0 if it is null, foreign or left from an earlier load.
     Support checkHint(const Support& hint) const {

@@ -27,9 +27,13 @@
 #include "rigidbody/vek_rbcapsulegeometrytagreader.h"
 #include "rigidbody/vek_rbcapsulespheredetector.h"
 #include "rigidbody/vek_rbcontactconstraint.h"
+#include "rigidbody/vek_rbconvexpolyhedroncapsuledetector.h"
+#include "rigidbody/vek_rbconvexpolyhedroncustomtrianglemeshdetector.h"
+#include "rigidbody/vek_rbconvexpolyhedrondetector.h"
 #include "rigidbody/vek_rbconvexpolyhedronelement.h"
 #include "rigidbody/vek_rbconvexpolyhedrongeometry.h"
 #include "rigidbody/vek_rbconvexpolyhedrongeometrytagreader.h"
+#include "rigidbody/vek_rbconvexpolyhedronspheredetector.h"
 #include "rigidbody/vek_rbcustomtrianglemeshelement.h"
 #include "rigidbody/vek_rbelementtagreader.h"
 #include "rigidbody/vek_rbfixedjoint.h"
@@ -77,7 +81,16 @@ constexpr InteractionRegistration detectors[] = {
     interactionBetween<RBSphereCustomTriangleMeshDetector>(ElementId::Sphere, ElementId::HeightField),
     interactionBetween<RBSphereCustomTriangleMeshDetector>(ElementId::Sphere, ElementId::TriangleMesh),
     interactionBetween<RBSphereCustomTriangleMeshDetector>(ElementId::Sphere, ElementId::CustomTriangleMesh),
+    interactionBetween<RBConvexPolyhedronSphereDetector>(ElementId::Sphere, ElementId::ConvexPolyhedron),
+    interactionBetween<RBConvexPolyhedronDetector>(ElementId::ConvexPolyhedron, ElementId::ConvexPolyhedron),
+    interactionBetween<RBConvexPolyhedronCustomTriangleMeshDetector>(ElementId::ConvexPolyhedron,
+                                                                     ElementId::HeightField),
+    interactionBetween<RBConvexPolyhedronCustomTriangleMeshDetector>(ElementId::ConvexPolyhedron,
+                                                                     ElementId::TriangleMesh),
+    interactionBetween<RBConvexPolyhedronCustomTriangleMeshDetector>(ElementId::ConvexPolyhedron,
+                                                                     ElementId::CustomTriangleMesh),
     interactionBetween<RBCapsuleDetector>(ElementId::Capsule, ElementId::Capsule),
+    interactionBetween<RBConvexPolyhedronCapsuleDetector>(ElementId::Capsule, ElementId::ConvexPolyhedron),
     interactionBetween<RBCapsuleSphereDetector>(ElementId::Capsule, ElementId::Sphere),
     interactionBetween<RBCapsuleCustomTriangleMeshDetector>(ElementId::Capsule, ElementId::HeightField),
     interactionBetween<RBCapsuleCustomTriangleMeshDetector>(ElementId::Capsule, ElementId::TriangleMesh),
@@ -85,6 +98,7 @@ constexpr InteractionRegistration detectors[] = {
                                                             ElementId::CustomTriangleMesh),
     interactionBetween<RBBoxDetector>(ElementId::Box, ElementId::Box),
     interactionBetween<RBBoxCapsuleDetector>(ElementId::Box, ElementId::Capsule),
+    interactionBetween<RBConvexPolyhedronDetector>(ElementId::Box, ElementId::ConvexPolyhedron),
     interactionBetween<RBBoxSphereDetector>(ElementId::Box, ElementId::Sphere),
     interactionBetween<RBBoxCustomTriangleMeshDetector>(ElementId::Box, ElementId::HeightField),
     interactionBetween<RBBoxCustomTriangleMeshDetector>(ElementId::Box, ElementId::TriangleMesh),

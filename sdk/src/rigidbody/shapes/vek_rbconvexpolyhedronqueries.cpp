@@ -47,20 +47,6 @@ std::optional<ClippedSegment> clip(std::span<const Face> faces, const Point& fro
     return clipped;
 }
 
-// The first of the planes that the point is farthest above, or least deep below.
-const Plane& findHighestPlane(std::span<const Face> faces, const Point& point) {
-    const Plane* highest = &faces.front().plane;
-    float greatestHeight = highest->getNormalProjection(point);
-    for (const Face& face : faces.subspan(1)) {
-        const float height = face.plane.getNormalProjection(point);
-        if (height > greatestHeight) {
-            highest = &face.plane;
-            greatestHeight = height;
-        }
-    }
-    return *highest;
-}
-
 // From the polyhedron to the point; nothing when the kernel finds the point within or touching it.
 std::optional<Vector> findSeparation(const RBConvexPolyhedronGeometry& polyhedron, const Point& point) {
     const RBSphereGeometry pointShape;
@@ -107,6 +93,20 @@ bool RBConvexPolyhedronGeometry::getLineIntersections(const Point& from, const P
     return enters || leaves;
 }
 
+const Plane& RBConvexPolyhedronGeometry::findHighestPlane(const Point& point) const {
+    const std::span<const Face> faces = getFaces();
+    const Plane* highest = &faces.front().plane;
+    float greatestHeight = highest->getNormalProjection(point);
+    for (const Face& face : faces.subspan(1)) {
+        const float height = face.plane.getNormalProjection(point);
+        if (height > greatestHeight) {
+            highest = &face.plane;
+            greatestHeight = height;
+        }
+    }
+    return *highest;
+}
+
 Point RBConvexPolyhedronGeometry::getClosestPoint(const Point& point, bool* inside, Direction* normal, int*,
                                                   int*, int*, ElementInteraction*) const {
     const auto answerOutside = [&](const Vector& separation) {
@@ -114,11 +114,11 @@ Point RBConvexPolyhedronGeometry::getClosestPoint(const Point& point, bool* insi
         setIfWanted(normal, separation.getLength() == 0 ? Direction(0, 1, 0, true) : Direction(separation));
         return point - separation;
     };
-    if (getFaceCount() == 0)
+    if (isEmpty())
         return answerOutside(Vector(point));
 
     // The nearest face answers for points inside, and for those too close for the kernel to tell apart.
-    const Plane& plane = findHighestPlane(getFaces(), point);
+    const Plane& plane = findHighestPlane(point);
     const float height = plane.getNormalProjection(point);
     if (height >= 0)
         if (const auto separation = findSeparation(*this, point))

@@ -1,0 +1,114 @@
+#include "rigidbody/vek_rbconvexpolyhedroncustomtrianglemeshdetector.h"
+
+#include "rigidbody/collision/vek_edgeclip.h"
+#include "rigidbody/collision/vek_witnesspoints.h"
+#include "vek_profiler.h"
+
+namespace vek {
+
+template class GjkContext<RBConvexPolyhedronGeometry, RBClippedTriangle>;
+
+namespace {
+
+using Polyhedron = RBConvexPolyhedronGeometry;
+
+/// The point that reaches farthest to one side of a plane. The distance is 0 if none is on that side.
+struct Extreme {
+    Point point;
+    float distance = 0;
+
+    void consider(const Point& candidate, float candidateDistance) {
+        if (candidateDistance > distance)
+            *this = {candidate, candidateDistance};
+    }
+};
+
+struct Extremes {
+    Extreme front;
+    Extreme back;
+};
+
+/// How far the edges reach to either side of a triangle, within the prism that stands on it.
+Extremes findExtremes(const Polyhedron& polyhedron, const Triangle& triangle, const Direction& normal) {
+    const auto wall = [&](unsigned from, unsigned to) {
+        const Point& start = triangle.getVertex(from);
+        return Plane(start, (triangle.getVertex(to) - start).cross(normal));
+    };
+    const Plane walls[] = {wall(2, 0), wall(0, 1), wall(1, 2)};
+    const Plane base(triangle.getOrigin(), normal);
+
+    Extremes extremes;
+    for (const Polyhedron::Edge& edge : polyhedron.getEdges()) {
+        EdgeClip clip(edge.vertex1->point, edge.vertex2->point);
+        if (!clip.cut(walls))
+            continue;
+        for (const Point& point : {clip.getStart(), clip.getEnd()}) {
+            const float height = base.getNormalProjection(point);
+            extremes.front.consider(point, height);
+            extremes.back.consider(point, -height);
+        }
+    }
+    return extremes;
+}
+
+} // namespace
+
+void RBConvexPolyhedronCustomTriangleMeshDetector::onInsert() {
+    RBCustomTriangleMeshCollisionDetector::onInsert();
+    m_cachedSupport.reset();
+}
+
+void RBConvexPolyhedronCustomTriangleMeshDetector::onInteract(float dt) {
+    const ProfilerScope scope(ProfilerTask::DetectorConvexTriangle);
+    RBCustomTriangleMeshCollisionDetector::onInteract(dt);
+    if (canCollide())
+        detect(getGeometry2<Polyhedron>());
+    finish();
+}
+
+void RBConvexPolyhedronCustomTriangleMeshDetector::detect(const Polyhedron& polyhedron) {
+    if (polyhedron.isEmpty())
+        return getTriangleContactManager()->getContactManager()->clear();
+
+    // A cube of this size holds the polyhedron and its margin, however they are turned.
+    const OBB& box = polyhedron.getOBB();
+    const float margin = 2 * getCollisionEpsilon();
+    const float halfSize = (box.getExtent() + Vector(margin, margin, margin)).getLength();
+    const Vector centre(s_objectInTriangleFrame.transformToParent(box.getOrigin()));
+    while (const RBCachedTriangle* cached = getNextTriangle())
+        testTriangle(polyhedron, RBClippedTriangle(cached->getRBTriangle(), centre, halfSize));
+}
+
+void RBConvexPolyhedronCustomTriangleMeshDetector::testTriangle(const Polyhedron& polyhedron,
+                                                                const RBClippedTriangle& clipped) {
+    const GjkContext<Polyhedron, RBClippedTriangle> gjk(
+        s_objectFrame, s_triangleFrame, &polyhedron, &clipped, m_cachedSupport.get(polyhedron), Point(),
+        3 * static_cast<int>(polyhedron.getVertexCount()), true);
+    m_cachedSupport.set(polyhedron, gjk.s_hintA);
+
+    if (gjk.overlaps())
+        handlePenetration(polyhedron,
+                          s_objectInTriangleFrame.transformToLocal(clipped.getRBTriangle().getTriangle()));
+    else if (const auto closest =
+                 findWitnessPoints(gjk, s_objectFrame, s_triangleFrame, getCollisionEpsilon()))
+        reportClosestPoint(closest->onB, closest->onA, -closest->normal);
+}
+
+/// The triangle is in the polyhedron's frame.
+void RBConvexPolyhedronCustomTriangleMeshDetector::handlePenetration(const Polyhedron& polyhedron,
+                                                                     const Triangle& triangle) {
+    const Direction faceNormal = triangle.getNormal();
+    const auto [front, back] = findExtremes(polyhedron, triangle, faceNormal);
+    if (front.distance == 0 || back.distance == 0 || front.distance == back.distance)
+        return;
+
+    // The lesser part is the one that has gone through.
+    const bool mostlyInFront = back.distance < front.distance;
+    const Extreme& deepest = mostlyInFront ? back : front;
+    const Direction normal = s_objectFrame.transformToParent(mostlyInFront ? faceNormal : -faceNormal);
+    const Point point = s_objectFrame.transformToParent(deepest.point);
+    const float margin = 0.5f * getCollisionEpsilon();
+    reportClosestPoint(point + normal * (margin + deepest.distance), point - normal * margin, normal);
+}
+
+} // namespace vek

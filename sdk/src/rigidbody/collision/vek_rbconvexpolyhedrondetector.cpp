@@ -1,0 +1,155 @@
+#include "rigidbody/vek_rbconvexpolyhedrondetector.h"
+
+#include "rigidbody/collision/vek_edgeclip.h"
+#include "rigidbody/collision/vek_witnesspoints.h"
+#include "rigidbody/vek_gjkcontext.h"
+#include "vek_flushableobjectagent.h"
+#include "vek_profiler.h"
+
+namespace vek {
+
+namespace {
+
+using Polyhedron = RBConvexPolyhedronGeometry;
+
+constexpr unsigned patchSize = 4;
+constexpr int maxIterations = 1000;
+
+/// A point inside the polyhedron, which its origin need not be.
+Point getVertexMean(const Polyhedron& polyhedron) {
+    Vector sum;
+    for (const Polyhedron::Vertex& vertex : polyhedron.getVertices())
+        sum += Vector(vertex.point);
+    return Point(sum * (1 / static_cast<float>(polyhedron.getVertexCount())));
+}
+
+/// The planes of the faces in the parent space of `frame`. They last until the next call.
+const Array<Plane>& placeFacePlanes(const Polyhedron& polyhedron, const Frame& frame) {
+    static Scratch<Array<Plane>> scratch;
+    Array<Plane>& planes = scratch.take();
+    for (const Polyhedron::Face& face : polyhedron.getFaces())
+        planes.append(frame.transformToParent(face.plane));
+    return planes;
+}
+
+} // namespace
+
+void RBConvexPolyhedronDetector::onInsert() {
+    RBCachingDetector::onInsert();
+    m_cachedSupport1.reset();
+    m_cachedSupport2.reset();
+    getContactManager()->setMaximumContactCount(patchSize);
+}
+
+void RBConvexPolyhedronDetector::onInteract(float dt) {
+    const ProfilerScope scope(ProfilerTask::DetectorConvexConvex);
+    RBCachingDetector::onInteract(dt);
+    if (isClose() && canCollide())
+        detect();
+    finish();
+}
+
+void RBConvexPolyhedronDetector::detect() {
+    const auto& geometry1 = getGeometry1<Polyhedron>();
+    const auto& geometry2 = getGeometry2<Polyhedron>();
+    if (geometry1.isEmpty() || geometry2.isEmpty())
+        return getContactManager()->clear();
+
+    const Frame frame1 = getFrame1();
+    const Frame frame2 = getFrame2();
+    const GjkContext<Polyhedron, Polyhedron> gjk(frame1, frame2, &geometry1, &geometry2,
+                                                 m_cachedSupport1.get(geometry1),
+                                                 m_cachedSupport2.get(geometry2), maxIterations, true);
+    m_cachedSupport1.set(geometry1, gjk.s_hintA);
+    m_cachedSupport2.set(geometry2, gjk.s_hintB);
+
+    if (gjk.overlaps())
+        handlePenetration(frame1, frame2);
+    else if (const auto closest = findWitnessPoints(gjk, frame1, frame2, getCollisionEpsilon()))
+        reportClosestPoint(closest->onA, closest->onB, closest->normal);
+}
+
+void RBConvexPolyhedronDetector::handlePenetration(const Frame& frame1, const Frame& frame2) {
+    static Scratch<Array<Point>> pointScratch;
+    static Scratch<Set<Point*>> vertexScratch[2];
+    Array<Point>& points = pointScratch.take();
+    Set<Point*>& buried1 = vertexScratch[0].take();
+    Set<Point*>& buried2 = vertexScratch[1].take();
+
+    const auto& geometry1 = getGeometry1<Polyhedron>();
+    const auto& geometry2 = getGeometry2<Polyhedron>();
+    const float margin = 0.5f * getCollisionEpsilon();
+
+    // The edges of each shape pierce the other's surface along the seam between the two.
+    const auto addSeam = [&](const Polyhedron& own, const Frame& ownFrame, const Polyhedron& other,
+                             const Frame& otherFrame, Set<Point*>& buried) {
+        const unsigned first = points.getCount();
+        clipGeometry(&own, placeFacePlanes(other, ownFrame.transformToLocal(otherFrame)), points, buried,
+                     margin);
+        for (unsigned i = first; i < points.getCount(); ++i)
+            points[i] = ownFrame.transformToParent(points[i]);
+    };
+    addSeam(geometry1, frame1, geometry2, frame2, buried1);
+    addSeam(geometry2, frame2, geometry1, frame1, buried2);
+    const Plane seam(points.getData(), static_cast<int>(points.getCount()));
+    if (!seam.isValid())
+        return;
+
+    const Vector across = frame2.transformToParent(getVertexMean(geometry2)) -
+                          frame1.transformToParent(getVertexMean(geometry1));
+    const Direction normal = seam.getNormal().dot(across) < 0 ? -seam.getNormal() : seam.getNormal();
+
+    // The farther a point lies from the seam's plane, on either side, the deeper its contact.
+    const auto report = [&](const Point& point) {
+        const Vector halfDepth = normal * (0.5f * seam.getDistanceTo(point) + margin);
+        reportClosestPoint(point + halfDepth, point - halfDepth, normal);
+    };
+    for (const Point& point : points)
+        report(point);
+    for (const Point* vertex : buried1)
+        report(frame1.transformToParent(*vertex));
+    for (const Point* vertex : buried2)
+        report(frame2.transformToParent(*vertex));
+}
+
+void RBConvexPolyhedronDetector::clipGeometry(const Polyhedron* geometry, const Array<Plane>& planes,
+                                              Array<Point>& points, Set<Point*>& vertices, float margin) {
+    for (const Polyhedron::Edge& edge : geometry->getEdges()) {
+        EdgeClip clip(edge.vertex1->point, edge.vertex2->point);
+        if (!clip.cut(planes, margin) || clip.grazes())
+            continue;
+
+        if (clip.keepsStart())
+            vertices.insert(&edge.vertex1->point);
+        else
+            points.append(clip.getStart());
+
+        if (clip.keepsEnd())
+            vertices.insert(&edge.vertex2->point);
+        else
+            points.append(clip.getEnd());
+    }
+}
+
+RBConvexPolyhedronDetector::Feature
+RBConvexPolyhedronDetector::commonFeature(const Array<Polyhedron::Vertex*>& vertices) {
+    if (vertices.getCount() == 1)
+        return vertices[0];
+    if (vertices.getCount() == 2) {
+        if (Polyhedron::Edge* edge = Polyhedron::findEdge(vertices[0], vertices[1]))
+            return edge;
+        if (Polyhedron::Face* face = Polyhedron::findFace(vertices[0], vertices[1]))
+            return face;
+    }
+    for (unsigned k = 2; k < vertices.getCount(); ++k) {
+        for (unsigned j = 1; j < k; ++j) {
+            for (unsigned i = 0; i < j; ++i) {
+                if (Polyhedron::Face* face = Polyhedron::findFace(vertices[k], vertices[j], vertices[i]))
+                    return face;
+            }
+        }
+    }
+    return {};
+}
+
+} // namespace vek
