@@ -1,6 +1,7 @@
 #include "rigidbody/vek_rbboxcustomtrianglemeshdetector.h"
 
 #include "rigidbody/collision/vek_boxfeature.h"
+#include "rigidbody/collision/vek_witnesspoints.h"
 #include "rigidbody/vek_gjkcontext.h"
 #include "rigidbody/vek_rbclippedtriangle.h"
 #include "vek_plane.h"
@@ -227,20 +228,11 @@ void RBBoxCustomTriangleMeshDetector::testTriangle(const RBTriangle& triangle, f
     const GjkContext<RBClippedTriangle, RBBoxGeometry> gjk(
         s_triangleFrame, s_objectFrame, &clipped, &getGeometry2<RBBoxGeometry>(), clipped.getFirstPoint(),
         Point(), maxIterations, true);
-    if (gjk.overlaps()) {
+    if (gjk.overlaps())
         reportPenetration(triangle.getTriangle());
-        return;
-    }
-
-    const Direction normal(gjk.getSeparationVector());
-    if (normal.isZero())
-        return;
-    Point onTriangle;
-    Point onBox;
-    gjk.computeWitnessPoints(gjk.s_bits, onTriangle, onBox);
-    const Vector shift = normal * (0.25f * getCollisionEpsilon());
-    reportClosestPoint(s_triangleFrame.transformToParent(onTriangle) + shift,
-                       s_objectFrame.transformToParent(onBox) - shift, normal);
+    else if (const auto points =
+                 findWitnessPoints(gjk, s_triangleFrame, s_objectFrame, getCollisionEpsilon()))
+        reportClosestPoint(points->onA, points->onB, points->normal);
 }
 
 void RBBoxCustomTriangleMeshDetector::reportPenetration(const Triangle& inMeshFrame) {
