@@ -1,0 +1,233 @@
+#pragma once
+
+#include "vehicle/vek_vaxle.h"
+#include "vehicle/vek_vimpulserow.h"
+#include "vek_frame.h"
+
+#include <cstdint>
+
+namespace vek {
+
+class EventHandler;
+class RBElement;
+class VWheelElement;
+class VWheelMaterial;
+class VWheelRBInteraction;
+
+/// A suspended, steered and braked wheel. It has no shape: it finds the ground with one ray along its
+/// suspension, and exchanges impulses with the chassis in the vehicle's solve.
+///
+/// The wheel hangs from the origin of its attachment frame along -y, and steers about y. It spins about the x
+/// axis of its axle frame, and a positive spin rolls it along that frame's z axis.
+///
+/// "Local" is the vehicle's body space and "global" the world; without a vehicle they are the same. Only a
+/// wheel that is in no vehicle may be copied.
+class VEK_API VWheel : public VAxle {
+    VEK_COMPONENT(VWheel, VAxle, 5002)
+
+public:
+    static constexpr float defaultRadius = 0.2f;
+    static constexpr float defaultMass = 10;
+    static constexpr float defaultSpringLength = 0.1f;
+    static constexpr float defaultSpringStiffness = 90000;
+    static constexpr float defaultSpringDamping = 4000;
+
+    /// The tyre of every wheel that is given none. Snapshots refer to it without saving it.
+    static VWheelMaterial& defaultMaterial;
+
+    /// The local wheel centre starts at the origin, wherever the wheel is attached.
+    explicit VWheel(VWheelMaterial* material = nullptr, const Frame& attachment = Frame());
+    VWheel(const VWheel&) = default;
+    VWheel& operator=(const VWheel&) = default;
+    ~VWheel() override;
+
+    /// The wheel does not own its material. Null selects `defaultMaterial`.
+    void setMaterial(VWheelMaterial* material);
+    VWheelMaterial* getMaterial() const { return m_material; }
+
+    /// Both must be positive, and give the wheel the moment of inertia of a disc. The mass serves nothing
+    /// else.
+    /// @{
+    void setRadius(float radius);
+    void setMass(float mass);
+    float getRadius() const { return m_radius; }
+    float getMass() const { return m_mass; }
+    /// @}
+
+    /// In radians. A `VCar` sets that of its front wheels in every step.
+    void setSteeringAngle(float angle);
+    float getSteeringAngle() const { return m_steeringAngle; }
+
+    /// The most torque with which the brake resists the spin.
+    void setBrakeTorque(float torque);
+    float getBrakeTorque() const { return m_brakeTorque; }
+
+    /// @name Suspension
+    /// Its length is the distance from the attachment point to the wheel's centre.
+    /// @{
+
+    /// The length without load. Setting it moves the wheel's centre at once, but not the current length.
+    void setNominalSpringLength(float length);
+    float getNominalSpringLength() const { return m_nominalSpringLength; }
+
+    /// Below this length the suspension bottoms out, and is rigid.
+    void setMinimumSpringLength(float length);
+    float getMinimumSpringLength() const { return m_minimumSpringLength; }
+
+    /// As the last solve found it.
+    float getSpringLength() const { return m_springLength; }
+
+    /// Force per unit of compression.
+    void setSpringStiffness(float stiffness);
+    float getSpringStiffness() const { return m_springStiffness; }
+
+    /// Force per unit of speed.
+    void setSpringDamping(float damping);
+    float getSpringDamping() const { return m_springDamping; }
+    /// @}
+
+    /// @name Geometry
+    /// The axle frame is steered and sits at the wheel's centre. The wheel frame spins as well: draw with it.
+    /// @{
+    void setLocalAttachmentFrame(const Frame& frame);
+    const Frame& getLocalAttachmentFrame() const { return m_attachment; }
+    const Point& getLocalWheelCenter() const { return m_localCenter; }
+    const Matrix& getLocalAxleBase() const;
+    Matrix getLocalWheelBase() const;
+    Frame getLocalAxleFrame() const { return {getLocalAxleBase(), m_localCenter}; }
+    Frame getLocalWheelFrame() const { return {getLocalWheelBase(), m_localCenter}; }
+
+    Frame getGlobalAttachmentFrame() const;
+    Point getGlobalWheelCenter() const;
+    Frame getGlobalAxleFrame() const;
+    Frame getGlobalWheelFrame() const;
+
+    /// The velocity of the chassis at these points; zero without a vehicle.
+    Vector getGlobalAttachmentVelocity() const;
+    Vector getGlobalWheelCenterVelocity() const;
+    /// @}
+
+    /// @name Ground
+    /// What the last solve found. The ground is forgotten as soon as it leaves the engine.
+    /// @{
+    bool hasContact() const;
+    bool hasGroundContact() const { return hasContact(); }
+
+    /// Null, or 0, in the air.
+    VWheelRBInteraction* getGroundInteraction() const { return m_groundInteraction; }
+    RBElement* getGroundElement() const;
+    int getContactGeometryData() const;
+
+    /// In world space. In the air they keep their last values.
+    const Point& getContactPoint() const { return m_contactPoint; }
+    const Direction& getContactNormal() const { return m_contactNormal; }
+    const Direction& getSideDirection() const { return m_sideDirection; }
+    const Direction& getForwardDirection() const { return m_forwardDirection; }
+
+    /// The velocity of the ground relative to the tread, along the side and the forward direction.
+    float getSideSlip() const { return m_sideSlip; }
+    float getForwardSlip() const { return m_forwardSlip; }
+
+    /// Receives a `VWheelGroundContactEvent` after each step in which the wheel's ground has changed.
+    void setGroundContactEventHandler(EventHandler* handler) { m_groundContactEventHandler = handler; }
+    EventHandler* getGroundContactEventHandler() const { return m_groundContactEventHandler; }
+    /// @}
+
+    /// @name Impulses of the last solve
+    /// The first four act on the chassis, the next two on the spin. In the air, all but the brake's keep
+    /// their last values.
+    /// @{
+    float getLongitudinalMagnitude() const { return m_longitudinal.magnitude; }
+    float getLateralMagnitude() const { return m_lateral.magnitude; }
+    float getSpringMagnitude() const { return m_spring.magnitude; }
+    float getDamperMagnitude() const { return m_damper.magnitude; }
+    float getBrakeMagnitude() const { return m_brake.magnitude; }
+    float getRollingFrictionMagnitude() const { return m_rolling.magnitude; }
+
+    /// The speed at which the spring tried to extend.
+    float getSpringTarget() const { return m_springTarget; }
+    /// @}
+
+    /// What stands for the wheel in the broad phase; null while the wheel is in no vehicle.
+    VWheelElement* getWheelElement() const { return m_element; }
+
+    void serialize(SerializeOutputAdapter* out) override;
+    void serialize(SerializeInputAdapter* in) override;
+
+    /// Does nothing in a step of length 0.
+    void beforeSolve(float dt) override;
+    void afterSolve(float dt) override;
+    void onSolve(float dt) override;
+    bool isSolved() const override;
+
+    void onInsert() override;
+    void onRemove() override;
+
+private:
+    friend class VWheelRBInteraction;
+
+    void updateMomentOfInertia();
+    void placeCenter(float springLength);
+    void destroyElement();
+    std::uint32_t getElementIndex() const;
+    void claimElement(std::uint32_t index);
+    void publishSettings(bool first) const;
+    void publishResults(bool first) const;
+
+    void forgetGround();
+    VWheelRBInteraction* findNearestGround() const;
+    void setGround(VWheelRBInteraction* ground);
+    bool measureContact();
+    void prepareContactRows(float dt);
+    void prepareSpinRow(VImpulseRow& row);
+
+    Vector getGroundVelocity() const;
+    void solveSuspension(const Vector& groundVelocity);
+    void solveTyre(const Vector& groundVelocity);
+    void solveSpinRow(VImpulseRow& row);
+
+    void applyLongitudinalImpulse(float impulse);
+    void applyLateralImpulse(float impulse);
+    void applySuspensionImpulse(float impulse);
+
+    VWheelElement* m_element = nullptr;
+    VWheelMaterial* m_material;
+    EventHandler* m_groundContactEventHandler = nullptr;
+
+    float m_radius = defaultRadius;
+    float m_mass = defaultMass;
+    float m_steeringAngle = 0;
+    float m_brakeTorque = 0;
+    float m_nominalSpringLength = defaultSpringLength;
+    float m_minimumSpringLength = 0;
+    float m_springLength = defaultSpringLength;
+    float m_springStiffness = defaultSpringStiffness;
+    float m_springDamping = defaultSpringDamping;
+
+    Frame m_attachment;
+    Point m_localCenter;
+    mutable Matrix m_axleBase;
+    mutable bool m_axleBaseValid = false;
+
+    VWheelRBInteraction* m_groundInteraction = nullptr;
+    /// The ground's interaction has ended since the last solve, which has yet to be reported.
+    bool m_groundLost = false;
+    Point m_globalAttachmentPoint;
+    Direction m_suspensionAxis;
+    Point m_contactPoint;
+    Direction m_contactNormal;
+    Direction m_sideDirection;
+    Direction m_forwardDirection;
+    float m_sideSlip = 0;
+    float m_forwardSlip = 0;
+
+    VImpulseRow m_longitudinal;
+    VImpulseRow m_lateral;
+    VImpulseRow m_spring;
+    VImpulseRow m_damper;
+    VImpulseRow m_brake;
+    VImpulseRow m_rolling;
+    float m_springTarget = 0;
+};
+
+} // namespace vek

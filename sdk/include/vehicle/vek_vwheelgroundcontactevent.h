@@ -1,0 +1,23 @@
+#pragma once
+
+#include "vek_event.h"
+
+namespace vek {
+
+class VWheel;
+
+/// Reports that a wheel has landed, has left the ground, or has rolled onto another element. It is queued,
+/// and arrives when the step ends even if an earlier handler has deleted the wheel.
+class VEK_API VWheelGroundContactEvent : public Event {
+    VEK_ITEM(VWheelGroundContactEvent, Event, 5008)
+
+public:
+    explicit VWheelGroundContactEvent(VWheel* source = nullptr) : m_source(source) {}
+
+    VWheel* getSource() const { return m_source; }
+
+private:
+    VWheel* m_source;
+};
+
+} // namespace vek

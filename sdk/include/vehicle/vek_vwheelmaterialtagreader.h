@@ -1,0 +1,33 @@
+#pragma once
+
+#include "reader/vek_itemtagreader.h"
+#include "vehicle/vek_vwheelmaterial.h"
+
+namespace vek {
+
+/// Reads "vwheelmaterial": "nominalstaticfriction", "nominaldynamicfriction", "nominalrestitution" and
+/// "rollingfriction", with the defaults of a `VWheelMaterial`.
+class VEK_API VWheelMaterialTagReader : public ItemTagReader {
+    VEK_TAG_READER(VWheelMaterialTagReader, ItemTagReader)
+
+public:
+    void onAttribute(const String& name, float value) override { m_attributes.read(name, value); }
+    void onEnd() override;
+
+private:
+    friend class VBrushWheelMaterialTagReader;
+
+    /// What every tyre has.
+    struct VEK_API Attributes {
+        void read(const String& name, float value);
+
+        float staticFriction = VWheelMaterial::defaultStaticFriction;
+        float dynamicFriction = VWheelMaterial::defaultDynamicFriction;
+        float restitution = VWheelMaterial::defaultRestitution;
+        float rollingFriction = VWheelMaterial::defaultRollingFriction;
+    };
+
+    Attributes m_attributes;
+};
+
+} // namespace vek
