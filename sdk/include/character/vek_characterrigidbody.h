@@ -33,7 +33,6 @@ protected:
 
 private:
     friend class Bone;
-    class Character;
 
     Character* getCharacter() const;
     void announce() const;
