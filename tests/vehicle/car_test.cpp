@@ -1,0 +1,298 @@
+#include "reader/vek_readermodule.h"
+#include "reader/vek_tagreader.h"
+#include "support/car.h"
+#include "support/snapshots.h"
+#include "vehicle/vek_vclutch.h"
+#include "vehicle/vek_vdifferential.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace vek::test {
+namespace {
+
+using Components = std::vector<VComponent*>;
+
+Components componentsOf(const Vehicle* vehicle) {
+    return {vehicle->getComponents().begin(), vehicle->getComponents().end()};
+}
+
+struct Car : testing::Test {
+    Car() {
+        world.add<VehicleModule>();
+        world.material = world.add<RBMaterial>(1.0f, 1.0f, 0.0f);
+        world.addFloor();
+    }
+
+    void run(float seconds) {
+        for (long steps = std::lround(seconds * 100); steps > 0; --steps)
+            world.engine.simulate(0.01f);
+    }
+
+    Listener<Event> handler{[](Event&) {}};
+    World world;
+};
+
+TEST_F(Car, BuildsTheDrivetrainThatItsDriveNeeds) {
+    auto* car = world.add<VCar>(Frame(Point(0, 9, 0)), 1000.0f, Matrix());
+    EXPECT_EQ(car->getMotor(), nullptr);
+    world.step();
+    Components expected = {car->getWheel(0),  car->getWheel(1), car->getWheel(2),    car->getWheel(3),
+                           car->getGearbox(), car->getMotor(),  car->getDriveShaft()};
+    expected.insert(expected.end(), {car->getFrontShaft(), car->getRearShaft(), car->getMiddleDifferential(),
+                                     car->getRearDifferential(), car->getFrontDifferential()});
+    EXPECT_EQ(componentsOf(car), expected);
+
+    car->setDrive(VCar::rearWheelDrive);
+    world.step();
+    expected.resize(7);
+    expected.push_back(car->getRearDifferential());
+    EXPECT_EQ(componentsOf(car), expected);
+    EXPECT_EQ(car->getRearDifferential()->getInAxle(), car->getDriveShaft());
+
+    VMotor* replacement = VEK_NEW VMotor();
+    const std::unique_ptr<VMotor> old(car->setMotor(replacement));
+    EXPECT_FALSE(old->isInsertedIntoVehicle());
+    EXPECT_EQ(car->setMotor(replacement), nullptr);
+    delete car->setWheel(VCar::leftRear, nullptr);
+    world.step();
+    EXPECT_EQ(car->getGearbox()->getAxle1(), replacement);
+    EXPECT_EQ(car->getRearDifferential()->getOutAxle1(), nullptr);
+    EXPECT_EQ(car->getElements().getCount(), 3u);
+}
+
+// A differential shares its torque between its outputs, so 100 pushes with 100/r = 500, less 5 of rolling
+// friction. An axle of inertia I that turns at k times the car's speed adds I·k/r to the mass: k is 5 for a
+// wheel, and doubles at each differential on the way to the motor.
+TEST_F(Car, AcceleratesAsItsTorqueAndInertiaDemand) {
+    const struct {
+        unsigned drive, gear;
+        float force, mass;
+    } cases[] = {{VCar::rearWheelDrive, 1, 495, 1120},
+                 {VCar::frontWheelDrive, 1, 495, 1120},
+                 {VCar::rearWheelDrive, 0, -495, 1120},
+                 {VCar::allWheelDrive, 1, 495, 1320}};
+    float lane = 0;
+    for (const auto& test : cases) {
+        SCOPED_TRACE(lane += 5);
+        VCar* car = addCar(world, {lane, carRideHeight, 0}, test.drive);
+        car->getMotor()->setBrakeConstant1(0);
+        run(3);
+        driveOff(car, 0.1f, test.gear);
+        run(2);
+        const float speed = 2 * test.force / test.mass;
+        EXPECT_TRUE(isNear(car->getVelocity(), {0, 0, speed}, 0.02f * std::abs(speed)));
+        world.engine.remove(car);
+        delete car;
+    }
+}
+
+TEST_F(Car, TurnsAsItsWheelbaseDemandsWithTheInnerWheelFurther) {
+    for (const float side : {1.0f, -1.0f}) {
+        VCar* car = addCar(world, {20 * side, carRideHeight, 0});
+        car->setAckermanRatio(0.1f);
+        car->setSteeringAngle(0.2f * side);
+        driveOff(car, 0.1f);
+        run(3);
+        EXPECT_NEAR(car->getWheel(VCar::rightFront)->getSteeringAngle(), 0.2f * side + 0.02f, 1e-6f);
+        EXPECT_NEAR(car->getWheel(VCar::leftFront)->getSteeringAngle(), 0.2f * side - 0.02f, 1e-6f);
+        const float curvature = car->getAngularVelocity()[1] / car->getVelocity().getLength();
+        EXPECT_NEAR(curvature, side * std::tan(0.2f) / 2.4f, 0.005f);
+    }
+}
+
+TEST_F(Car, AxesPlaceTheWheelsUnlessTheyAreDegenerate) {
+    VCar* car = addCar(world);
+    EXPECT_TRUE(car->setRearAxis({0, 1, 2}, {0.8f, 0, 0}, {5, 0, 2}));
+    EXPECT_FALSE(car->setRearAxis({}, {}, {0, 1, 0}));
+    EXPECT_FALSE(car->setRearAxis({}, {1, 0, 0}, {-2, 0, 0}));
+    const Matrix base({1, 0, 0}, {0, 0, 1}, {0, -1, 0});
+    EXPECT_TRUE(isNear(car->getWheel(VCar::rightRear)->getLocalAttachmentFrame(), Frame(base, {0.8f, 1, 2})));
+    EXPECT_TRUE(isNear(car->getWheel(VCar::leftRear)->getLocalAttachmentFrame(), Frame(base, {-0.8f, 1, 2})));
+}
+
+TEST_F(Car, CopiesKeepTheirPartsThoughAClutchBeforeThemIsDropped) {
+    auto* car = world.add<VCar>(Frame(Point(0, 9, 0)), 1000.0f, Matrix());
+    car->insertComponent(VEK_NEW VClutch());
+    car->setFrontAxis({1, 0, 0}, {0, 0, -1}, {0, 1, 0});
+    car->setSteeringAngle(0.3f);
+    car->setAckermanRatio(0.1f);
+    car->setAngularTolerance(0.02f);
+    world.step();
+    car->getFrontShaft()->setMomentOfInertia(7);
+    car->getMiddleDifferential()->setLock(0.25f);
+    car->getDriveShaft()->setMomentOfInertia(3);
+    car->getMotor()->setBrakeConstant2(0.5f);
+    car->getMotor()->setMotorEventHandler(&handler);
+    car->setDrive(VCar::rearWheelDrive);
+    driveOff(car, 0.5f);
+    world.step(3);
+
+    const std::pair<VCar*, EventHandler*> copies[] = {
+        {world.insert(static_cast<VCar*>(car->clone())), &handler},
+        {roundTrip(car, world.engine, HandlerMode::Keep), &handler},
+        {itemCast<VCar>(loadItem(saveItem(car, HandlerMode::Keep), world.engine)), nullptr},
+        {roundTrip(car, world.engine), nullptr}};
+    for (const auto& [copy, expectedHandler] : copies) {
+        ASSERT_TRUE(copy);
+        EXPECT_EQ(copy->getComponents().getCount(), 8u);
+        EXPECT_EQ(copy->getElements().getCount(), 4u);
+        EXPECT_EQ(copy->getAngularTolerance(), 0.02f);
+        EXPECT_EQ(copy->getAckermanRatio(), 0.1f);
+        EXPECT_EQ(copy->getMotor()->getMotorEventHandler(), expectedHandler);
+        EXPECT_EQ(copy->getMotor()->getBrakeConstant2(), 0.5f);
+        EXPECT_EQ(copy->getMotor()->getAngularVelocity(), car->getMotor()->getAngularVelocity());
+        EXPECT_EQ(copy->getGearbox()->getRatio(), 1);
+        EXPECT_EQ(copy->getGearbox()->getAxle1(), copy->getMotor());
+        EXPECT_EQ(copy->getDriveShaft()->getMomentOfInertia(), 3);
+        EXPECT_EQ(copy->getFrontShaft()->getMomentOfInertia(), 7);
+        EXPECT_FALSE(copy->getFrontShaft()->isInsertedIntoVehicle());
+        EXPECT_EQ(copy->getMiddleDifferential()->getLock(), 0.25f);
+        for (unsigned index = 0; index < VCar::wheelCount; ++index)
+            EXPECT_TRUE(isNear(copy->getWheel(index)->getLocalWheelFrame(),
+                               car->getWheel(index)->getLocalWheelFrame()));
+    }
+}
+
+TEST_F(Car, ReferencesOfTheWrongClassOrUsedTwiceLeaveTheirPartOut) {
+    VCar* car = addCar(world);
+    Bytes snapshot = saveItem(car);
+    const Bytes wheelReferences = {0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 4};
+    const auto at =
+        std::search(snapshot.begin(), snapshot.end(), wheelReferences.begin(), wheelReferences.end());
+    ASSERT_NE(at, snapshot.end());
+    at[7] = 0;
+    at[11] = 5;
+    at[15] = 99;
+
+    const VCar* copy = itemCast<VCar>(loadItem(snapshot, world.engine));
+    ASSERT_TRUE(copy);
+    EXPECT_TRUE(copy->getWheel(0));
+    EXPECT_FALSE(copy->getWheel(1) || copy->getWheel(2) || copy->getWheel(3));
+    EXPECT_EQ(copy->getMotor(), copy->getComponents()[5]);
+}
+
+TEST_F(Car, SurvivesDamagedSnapshots) {
+    VCar* car = addCar(world, {0, carRideHeight, 0}, VCar::frontWheelDrive);
+    delete car->setWheel(VCar::leftFront, nullptr);
+    delete car->setWheel(VCar::rightFront, nullptr);
+    car->setDrive(VCar::rearWheelDrive);
+    driveOff(car, 1);
+    world.step();
+    expectSurvivesDamage(
+        saveItem(car),
+        [](Engine& engine) {
+            engine.insert(VEK_NEW RigidBodyModule(VEK_NEW HarvaneSolver));
+            engine.insert(VEK_NEW VehicleModule);
+        },
+        [](Engine& engine) { engine.simulate(World::dt); });
+}
+
+struct CarScenes : Car {
+    bool load(const std::string& body) {
+        return reader->loadXMLFromString(("<vek>\n" + body + "</vek>").c_str());
+    }
+
+    VCar* get(const char* name) { return itemCast<VCar>(world.engine.find(name)); }
+
+    ReaderModule* reader = world.add<ReaderModule>();
+};
+
+TEST_F(CarScenes, EveryPartIsReadAndTheCarDrives) {
+    ASSERT_TRUE(load(R"(
+        <rbspheregeometry name="shell" radius="0.1"/>
+        <frame origin="10 0 0">
+            <vcar name="car" type="3.9" mass="800" inertia="900 1000 400 1" ackerman="0.2" drive="all"
+                  velocity="0 -0.1" angularvelocity="0 0.01 0">
+                <frame origin="0 0.3 0"/>
+                <rbelement geometry="shell"/>
+                <frontaxis center="0 0 1" extent="0.7 0 0"/>
+                <rightfrontwheel mass="11"/> <leftfrontwheel mass="12"/>
+                <leftrearwheel mass="13"/> <rightrearwheel mass="14"/>
+                <motor driveconstant0="1"/>
+                <motor momentofinertia="0.5" driveconstant0="200" driveconstant2="-0.001" brakeconstant1="0.1"/>
+                <gearbox maxclutchtorque="500">-0.5 0.5 1</gearbox>
+                <frontdifferential lock="0.1"/> <middledifferential ratio="0.4"/> <reardifferential lock="1.5"/>
+                <frontshaft momentofinertia="0.1"/> <rearshaft momentofinertia="0.2"/>
+                <driveshaft momentofinertia="0.3"/>
+            </vcar>
+        </frame>)"))
+        << reader->getErrorMessage();
+
+    VCar* car = get("car");
+    EXPECT_EQ(car->getType(), 3u);
+    EXPECT_EQ(car->getMass(), 800);
+    EXPECT_EQ(car->getInertiaTensor().getMatrix(), Matrix(900, 1, 0, 1, 1000, 0, 0, 0, 400));
+    EXPECT_EQ(car->getAckermanRatio(), 0.2f);
+    EXPECT_EQ(car->getDrive(), VCar::allWheelDrive);
+    EXPECT_EQ(car->getVelocity(), Vector(0, -0.1f, 0));
+    EXPECT_EQ(car->getElements().getCount(), 5u);
+    const Point mounts[] = {{10.7f, 0.3f, 1}, {9.3f, 0.3f, 1}, {9.5f, 0.3f, -0.75f}, {10.5f, 0.3f, -0.75f}};
+    for (unsigned index = 0; index < VCar::wheelCount; ++index) {
+        EXPECT_EQ(car->getWheel(index)->getMass(), 11 + index);
+        EXPECT_TRUE(isNear(car->getWheel(index)->getGlobalAttachmentFrame().getOrigin(), mounts[index]));
+    }
+    EXPECT_EQ(car->getMotor()->getDriveConstant0(), 200);
+    EXPECT_EQ(car->getMotor()->getDriveConstant2(), -0.001f);
+    EXPECT_EQ(car->getGearbox()->getMaximumClutchTorque(), 500);
+    EXPECT_EQ(car->getFrontDifferential()->getLock(), 0.1f);
+    EXPECT_EQ(car->getMiddleDifferential()->getRatio(), 0.4f);
+    EXPECT_EQ(car->getRearDifferential()->getLock(), 1);
+    EXPECT_EQ(car->getFrontShaft()->getMomentOfInertia(), 0.1f);
+    EXPECT_EQ(car->getRearShaft()->getMomentOfInertia(), 0.2f);
+    EXPECT_EQ(car->getDriveShaft()->getMomentOfInertia(), 0.3f);
+
+    driveOff(car, 0.3f);
+    for (const float ratio : {0.5f, 1.0f}) {
+        const float before = car->getVelocity()[2];
+        run(2);
+        const float speed = car->getVelocity()[2];
+        EXPECT_GT(speed, before + 1);
+        EXPECT_NEAR(car->getMotor()->getAngularVelocity() * ratio * 0.2f / 4, speed, 0.02f * speed);
+        car->getGearbox()->shiftUp();
+    }
+}
+
+TEST_F(CarScenes, Defaults) {
+    ASSERT_TRUE(load(R"(
+        <rbboxgeometry name="cube" corner="1 1 1"/>
+        <vcar name="bare"/>
+        <vcar name="sparse" mass="3" drive="rear" inertia="1 2">
+            <rbelement geometry="cube"/> <frontaxis/> <rightfrontwheel/>
+        </vcar>)"));
+    const VCar* bare = get("bare");
+    EXPECT_TRUE(bare->isDynamic() && bare->isActive() && bare->getComponents().isEmpty());
+    EXPECT_EQ(bare->getDrive(), VCar::frontWheelDrive);
+
+    const VCar* sparse = get("sparse");
+    EXPECT_EQ(sparse->getDrive(), VCar::rearWheelDrive);
+    EXPECT_TRUE(isNear(sparse->getInertiaTensor().getMatrix(), Matrix::diagonal(2, 2, 2)));
+    EXPECT_EQ(sparse->getWheel(0)->getLocalAttachmentFrame().getOrigin(), Point(0.5f, 0, -0.75f));
+}
+
+TEST_F(CarScenes, AMalformedCarFailsTheLoadAndIsNotKept) {
+    const std::pair<const char*, const char*> cases[] = {
+        {R"(<vcar name="car" type="1e20"/>)", "type"},
+        {R"(<vcar name="car"><leftrearwheel/><motor momentofinertia="0"/></vcar>)", "momentofinertia"},
+        {R"(<vcar name="car"><gearbox>1 2</gearbox><rbelement/></vcar>)", "geometry"},
+        {R"(<vcar name="car"><motor/><driveshaft>)", ""}};
+    for (const auto& [scene, word] : cases) {
+        EXPECT_FALSE(load(scene)) << scene;
+        EXPECT_NE(std::string(reader->getErrorMessage()).find(word), std::string::npos) << scene;
+        EXPECT_EQ(get("car"), nullptr);
+    }
+}
+
+TEST_F(CarScenes, TheTagsLeaveWithTheModuleEvenAfterTheReaderWasReinserted) {
+    world.engine.remove(reader);
+    world.engine.insert(reader);
+    EXPECT_TRUE(std::unique_ptr<TagReader>(reader->getTagReader("/vek/vcar")));
+
+    const std::unique_ptr<VehicleModule> module(world.engine.findModule<VehicleModule>());
+    world.engine.remove(module.get());
+    EXPECT_FALSE(std::unique_ptr<TagReader>(reader->getTagReader("/vek/vcar")));
+}
+
+} // namespace
+} // namespace vek::test
