@@ -140,8 +140,8 @@ public:
     void setMotionEventHandler(EventHandler* handler) { m_motionEventHandler = handler; }
     /// @}
 
-    /// Null unless the character was inserted into an engine that had one.
-    RigidBodyModule* getRigidBodyModule() const { return m_rigidBodyModule; }
+    /// Null unless the character is in an engine that has one.
+    RigidBodyModule* getRigidBodyModule() const;
 
 protected:
     friend class Bone;
@@ -204,8 +204,9 @@ private:
     bool m_jointErrorCompensation = false;
 
     EntityConnection* m_entityConnection = nullptr;
-    RigidBodyModule* m_rigidBodyModule = nullptr;
 
+    /// Looked up again for each self-collision pass, since the module may leave the engine in between.
+    RigidBodyModule* m_rigidBodyModule = nullptr;
     /// The self-contacts of the current step, from the module's pool.
     Array<RBContactConstraint*> m_contacts;
     /// For each capsule in turn, the later capsules that it may collide with, and then -1.

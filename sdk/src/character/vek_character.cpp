@@ -6,7 +6,6 @@
 #include "character/vek_characterrigidbody.h"
 #include "character/vek_entityconnection.h"
 #include "rigidbody/vek_rbmaterial.h"
-#include "rigidbody/vek_rigidbodymodule.h"
 #include "serialize/vek_binaryserializeinputadapter.h"
 #include "serialize/vek_binaryserializeoutputadapter.h"
 #include "vek_engine.h"
@@ -129,7 +128,6 @@ unsigned Character::getGeometryCollisionGroupMask(const Bone* bone1, const Bone*
 
 void Character::onInsert() {
     invalidatePairList();
-    m_rigidBodyModule = getEngine()->findModule<RigidBodyModule>();
     if (!m_rootBone)
         return;
 
@@ -143,7 +141,6 @@ void Character::onInsert() {
 
 void Character::onRemove() {
     releaseContacts();
-    m_rigidBodyModule = nullptr;
     if (!m_rootBone)
         return;
 
@@ -163,14 +160,6 @@ void Character::onRemove() {
         const auto* motion = itemCast<CharacterMotionEvent>(event);
         return motion && motion->getBoneCount() > 0 && motion->getBone(0)->getCharacter() == this;
     });
-}
-
-void Character::releaseContacts() {
-    for (RBContactConstraint* contact : m_contacts) {
-        RemoteDebug::removeChild(this, contact, RemoteDebug::detailMask);
-        m_rigidBodyModule->destroyContactConstraint(contact);
-    }
-    m_contacts.clear();
 }
 
 void Character::requestDeactivation() {
