@@ -64,6 +64,8 @@ public:
     void serialize(SerializeInputAdapter* in) override;
 
 private:
+    friend class RBHeightFieldVertexDetector;
+
     struct CellPoint;
 
     template <typename Real>
