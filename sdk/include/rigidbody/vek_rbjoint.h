@@ -69,7 +69,7 @@ protected:
     /// Null unless the joint is in an engine that has one.
     RigidBodyModule* getRigidBodyModule() const { return m_module; }
 
-    bool hasBodies() const { return getRigidBody1() && getRigidBody2(); }
+    bool hasBodies() const { return EntityInteraction::getEntity1() && EntityInteraction::getEntity2(); }
 
     /// For the reader of a class that cannot work without its bodies: fails the record if one is missing.
     void expectBodies(SerializeInputAdapter* in) const;

@@ -1,0 +1,338 @@
+#include "character/vek_characterelement.h"
+#include "character/vek_charactergeometry.h"
+#include "character/vek_characterjoint.h"
+#include "character/vek_charactermotionevent.h"
+#include "rigidbody/vek_rbcontactevent.h"
+#include "rigidbody/vek_rbsolveconstraintsevent.h"
+#include "support/humanoid.h"
+#include "support/snapshots.h"
+#include "support/world.h"
+#include "vek_objectid.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace vek::test {
+namespace {
+
+struct CharacterWorld : World {
+    /// A humanoid with a ball in its left hand.
+    Character* addDoll(const Point& feet = {}) {
+        Character* doll = newHumanoid(feet);
+        auto* ball = VEK_NEW RBSphereElement(add<RBSphereGeometry>(0.1f), material, Frame(Point(0.1f, 0, 0)));
+        doll->getBone("leftHand")->insertRBElement(ball, true);
+        insert(doll)->synchronize(0);
+        return doll;
+    }
+
+    template <typename T>
+    std::vector<T*> all() const {
+        std::vector<T*> found;
+        for (Item* item : engine.getItems())
+            if (T* wanted = itemCast<T>(item))
+                found.push_back(wanted);
+        return found;
+    }
+
+    CharacterModule* const characters = add<CharacterModule>();
+};
+
+Point placeOf(const Character* character, const char* bone) {
+    return character->getBone(bone)->getAbsoluteFrame().getOrigin();
+}
+
+RBElement* ballOf(const Character* doll) {
+    return doll->getBone("leftHand")->getRBElement(0);
+}
+
+float radiusOf(const RBElement* ball) {
+    return itemCast<RBSphereGeometry>(ball->getGeometry())->getRadius();
+}
+
+void expectSameFigure(const Character* copy, const Character* source) {
+    ASSERT_TRUE(copy);
+    ASSERT_EQ(copy->getBones().getCount(), source->getBones().getCount());
+    for (unsigned index = 0; index < source->getBones().getCount(); ++index) {
+        const Bone* bone = copy->getBone(index);
+        const Bone* original = source->getBone(index);
+        EXPECT_NE(bone, original);
+        EXPECT_STREQ(bone->getName(), original->getName());
+        EXPECT_EQ(bone->getType(), original->getType());
+        EXPECT_EQ(bone->getMass(), original->getMass());
+        EXPECT_EQ(bone->getRBElementCount(), original->getRBElementCount());
+        EXPECT_TRUE(isNear(bone->getAbsoluteFrame(), original->getAbsoluteFrame(), 1e-4f));
+    }
+    const auto& capsules = copy->getDefaultElement()->getGeometries();
+    EXPECT_EQ(capsules.getCount(), source->getDefaultElement()->getGeometries().getCount());
+    for (const CharacterGeometry* capsule : capsules)
+        EXPECT_EQ(capsule->getBone1()->getCharacter(), copy);
+    EXPECT_EQ(copy->getMaterial()->getNominalStaticFriction(), 0.95f);
+}
+
+/// Throws the chest of a humanoid about, and expects the joints to hold.
+void expectHoldsTogether(World& world, Character* doll, float size = 1) {
+    doll->getBone("chest")->getRigidBody()->addVelocity(2, 0, 3, true);
+    world.step(30);
+    EXPECT_NEAR(placeOf(doll, "leftThigh").getDistanceTo(placeOf(doll, "leftShin")), 0.4f * size, 0.02f);
+    EXPECT_NEAR(placeOf(doll, "chest").getDistanceTo(placeOf(doll, "head")), 0.35f * size, 0.02f);
+}
+
+TEST(Character, BringsItsPartsIntoTheEngineAndTakesThemOutAgain) {
+    CharacterWorld world;
+    const unsigned itemsBefore = world.engine.getItems().getCount();
+    Character* doll = newHumanoid();
+    const Array<Bone*> order = doll->getBones();
+
+    for (int round = 0; round < 2; ++round) {
+        world.insert(doll);
+        EXPECT_TRUE(std::equal(order.begin(), order.end(), doll->getBones().begin()));
+        EXPECT_EQ(world.all<Bone>().size(), 16u);
+        EXPECT_EQ(world.all<CharacterRigidBody>().size(), 11u);
+        EXPECT_EQ(world.all<CharacterJoint>().size(), 0u);
+        world.step();
+        EXPECT_EQ(world.all<CharacterJoint>().size(), 10u);
+        expectHoldsTogether(world, doll);
+
+        world.engine.remove(doll);
+        EXPECT_EQ(world.engine.getItems().getCount(), itemsBefore);
+    }
+    delete doll;
+}
+
+TEST(Character, MovesAsOneFigure) {
+    CharacterWorld world;
+    world.engine.setGravity(0);
+    Character* doll = world.addDoll();
+
+    doll->translate({1, 0, 0});
+    doll->rotate({0, halfPi, 0});
+    doll->rotate({0, 0, halfPi}, {0, 1, 0});
+    for (int round = 0; round < 2; ++round, world.step(5)) {
+        EXPECT_TRUE(isNear(placeOf(doll, "leftHand"), {-0.42f, 2, -0.8f}, 1e-3f));
+        EXPECT_TRUE(isNear(ballOf(doll)->getGlobalGeometryFrame().getOrigin(), {-0.42f, 2, -0.9f}, 1e-3f));
+    }
+
+    doll->getRootBone()->setFrame(Frame(Point(0, 1, 7)));
+    doll->reshape();
+    doll->getRootBone()->getRigidBody()->setVelocity(9, 9, 9, false);
+    doll->resetDynamics();
+    world.step(5);
+    EXPECT_TRUE(isNear(placeOf(doll, "leftHand"), {0.8f, 1.42f, 7}, 1e-3f));
+}
+
+TEST(Character, ScalesWithoutAJolt) {
+    CharacterWorld world;
+    world.engine.setGravity(0);
+    Character* doll = world.addDoll();
+    Character* large = world.insert(doll->clone(&world.engine));
+    large->translate({0, 0, 5});
+    Bone* const shin = large->getBone("leftShin");
+    shin->setAnimationStrength(3);
+
+    large->scale(2, true, true, true, true);
+    EXPECT_EQ(shin->getMass(), 8);
+    EXPECT_EQ(shin->getAnimationStrength(), 12);
+    EXPECT_EQ(shin->getJoint()->getDamping(), 2);
+    EXPECT_FLOAT_EQ(large->getDefaultElement()->getGeometries()[0]->getRadius(), 0.18f);
+    EXPECT_FLOAT_EQ(radiusOf(ballOf(large)), 0.2f);
+    EXPECT_FLOAT_EQ(radiusOf(ballOf(doll)), 0.1f);
+    for (int round = 0; round < 2; ++round, world.step(10)) {
+        EXPECT_TRUE(isNear(placeOf(large, "leftFoot"), {0.24f, -0.88f, 5}, 1e-3f));
+        EXPECT_TRUE(isNear(ballOf(large)->getGlobalGeometryFrame().getOrigin(), {1.8f, 1.84f, 5}, 1e-3f));
+    }
+
+    // Twice the mass at twice the distances.
+    const auto moment = [](const Character* character) {
+        return character->getBone("leftForearm")->getRigidBody()->getInertiaTensor().getMatrix()[1][1];
+    };
+    EXPECT_NEAR(moment(large) / moment(doll), 8, 1e-2f);
+    expectHoldsTogether(world, large, 2);
+}
+
+TEST(Character, SleepsAndWakesWithItsBodies) {
+    int updates = 0;
+    Listener<CharacterMotionEvent> listener([&](CharacterMotionEvent& event) {
+        EXPECT_EQ(event.getBoneCount(), 16);
+        ++updates;
+    });
+    CharacterWorld world;
+    world.engine.setGravity(0);
+    Character* doll = world.addDoll();
+    doll->setMotionEventHandler(&listener);
+    world.step(2);
+
+    doll->requestDeactivation();
+    world.step(2);
+    EXPECT_EQ(updates, 2);
+
+    doll->getBone("rightShin")->getRigidBody()->setVelocity(1, 0, 0, true);
+    world.step();
+    EXPECT_EQ(updates, 3);
+}
+
+TEST(Character, AnyHandlerMayDestroyIt) {
+    for (const unsigned trigger :
+         {CharacterMotionEvent::classID(), RBContactEvent::classID(), RBSolveConstraintsEvent::classID()}) {
+        std::function<void()> destroyDolls;
+        int calls = 0;
+        Listener<Event> listener([&](Event& event) {
+            if (event.hasCapability(trigger) && calls++ == 0) {
+                destroyDolls();
+            } else if (auto* motion = itemCast<CharacterMotionEvent>(&event)) {
+                EXPECT_TRUE(motion->getBone(0)->getCharacter()->isInsertedIntoEngine());
+            }
+        });
+        CharacterWorld world;
+        world.addFloor();
+        for (const float z : {0.0f, 0.1f, 5.0f})
+            world.addDoll({0, 0, z})->setInternalCollisions(true);
+        world.step(20);
+
+        destroyDolls = [&] {
+            for (Character* doll : world.all<Character>())
+                world.engine.destroy(doll);
+        };
+        for (Character* doll : world.all<Character>())
+            doll->setMotionEventHandler(&listener);
+        world.module->setContactEventHandler(&listener);
+        world.module->setConstraintEventHandler(&listener);
+        world.step(3);
+        EXPECT_TRUE(world.all<Bone>().empty()) << trigger;
+        EXPECT_TRUE(calls == 1 || trigger == RBSolveConstraintsEvent::classID());
+    }
+}
+
+TEST(CharacterModule, FindsTheNearestCapsuleOfAllCharacters) {
+    CharacterWorld world;
+    const Point origin(0.12f, 0.3f, -5);
+    const Direction forwards(0, 0, 1);
+    CharacterGeometry* capsule = nullptr;
+    EXPECT_FALSE(world.characters->raycast(origin, forwards, &capsule));
+
+    world.addDoll({0, 0, 4});
+    const Character* nearest = world.addDoll();
+    world.addDoll({0, 0, 2});
+    Point point;
+    Direction normal;
+    ASSERT_TRUE(world.characters->raycast(origin, forwards, &capsule, &point, &normal));
+    EXPECT_EQ(capsule->getBone1(), nearest->getBone("leftShin"));
+    EXPECT_TRUE(isNear(point, {0.12f, 0.3f, -0.06f}, 1e-3f));
+    EXPECT_TRUE(isNear(normal, -forwards, 1e-3f));
+}
+
+// Copies
+
+TEST(CharacterCopy, ACloneSharesNothingWithItsSource) {
+    CharacterWorld world;
+    EXPECT_EQ(std::unique_ptr<Character>(newHumanoid())->clone(), nullptr);
+    Character* doll = world.addDoll();
+    doll->setUserData(&world);
+    expectHoldsTogether(world, doll);
+
+    auto* copy = itemCast<Character>(doll->clone());
+    expectSameFigure(copy, doll);
+    EXPECT_EQ(copy->getUserData(), &world);
+    EXPECT_FALSE(copy->isInsertedIntoEngine());
+    EXPECT_NE(ballOf(copy)->getGeometry(), ballOf(doll)->getGeometry());
+
+    world.step();
+    EXPECT_EQ(ballOf(doll)->getRigidBody(), doll->getBone("leftForearm")->getRigidBody());
+    world.engine.destroy(doll);
+    world.insert(copy)->synchronize(0);
+    expectHoldsTogether(world, copy);
+}
+
+TEST(CharacterCopy, ASnapshotOfAWholeEngineHoldsEveryPartOnce) {
+    CharacterWorld world;
+    RigidBody* placeholder = world.addBody({0, 0, 0});
+    Character* doll = world.addDoll();
+    doll->setJointErrorCompensation(true);
+    expectHoldsTogether(world, doll);
+    doll->getBone("rightArm")->setType(Bone::BoneType::NotSimulated);
+
+    // The body that carries the ball comes to stand before the character.
+    RigidBody* forearm = doll->getBone("leftForearm")->getRigidBody();
+    world.engine.remove(forearm);
+    world.engine.insert(forearm);
+    world.engine.destroy(placeholder);
+
+    CharacterWorld loaded;
+    loadAll(saveAll(world.engine), loaded.engine);
+    ASSERT_EQ(loaded.all<Character>().size(), 1u);
+    Character* copy = loaded.all<Character>()[0];
+    expectSameFigure(copy, doll);
+    EXPECT_TRUE(copy->hasJointErrorCompensation());
+
+    expectHoldsTogether(loaded, copy);
+    EXPECT_EQ(loaded.all<Bone>().size(), 16u);
+    EXPECT_EQ(loaded.all<RigidBody>().size(), 10u);
+    EXPECT_EQ(loaded.all<CharacterJoint>().size(), 9u);
+    EXPECT_EQ(copy->getBone("leftForearm")->getRigidBody()->getElements().getCount(), 1u);
+}
+
+/// Three bones in a chain, with one of every kind of part.
+Character* addSmallCharacter(World& world) {
+    CharacterFactory factory;
+    factory.insertBone("a", "", Frame(Point(0, 0.1f, 0)), 1, true);
+    factory.insertBone("b", "a", Frame(Point(1, 0, 0)), 1, true);
+    factory.insertBone("c", "b", Frame(Point(1, 0, 0)), 1, false);
+    factory.setHingeJoint("b", Direction(0, 0, 1), -1, 1, 0);
+    factory.insertGeometry("a", "b", 0.1f, 1);
+    factory.insertGeometry("b", "c", 0.1f, 1);
+    factory.insertRBElement("c", VEK_NEW RBSphereElement(world.add<RBSphereGeometry>(0.1f), nullptr), true);
+    Character* character = world.insert(factory.computeCharacter());
+    character->synchronize(0);
+    return character;
+}
+
+void stepAndSave(Engine& engine) {
+    engine.simulate(World::dt);
+    engine.simulate(World::dt);
+    saveAll(engine);
+}
+
+TEST(CharacterCopy, SurvivesDamage) {
+    CharacterWorld world;
+    const auto insertModules = [](Engine& engine) {
+        engine.insert(VEK_NEW RigidBodyModule(VEK_NEW HarvaneSolver));
+        engine.insert(VEK_NEW CharacterModule);
+    };
+    expectSurvivesDamage(saveItem(addSmallCharacter(world)), insertModules, stepAndSave);
+}
+
+// Altering single bytes seldom turns one reference into another, which is what makes cycles and shared parts.
+TEST(CharacterCopy, SurvivesReferencesToTheWrongItems) {
+    CharacterWorld world;
+    Character* character = addSmallCharacter(world);
+    const Bytes snapshot = saveItem(character);
+
+    std::vector<Item*> items = {character};
+    for (Bone* bone : character->getBones())
+        items.insert(items.end(), {bone, bone->getRigidBody()});
+    std::vector<Bytes> identifiers;
+    for (const Item* item : items) {
+        const std::uint32_t id = ObjectId::of(item);
+        identifiers.push_back(
+            {std::uint8_t(id >> 24), std::uint8_t(id >> 16), std::uint8_t(id >> 8), std::uint8_t(id)});
+    }
+
+    int references = 0;
+    for (std::size_t position = firstRecordPosition; position + 4 <= snapshot.size(); ++position) {
+        const Bytes word(&snapshot[position], &snapshot[position] + 4);
+        if (word == Bytes(4) || std::find(identifiers.begin(), identifiers.end(), word) == identifiers.end())
+            continue;
+        ++references;
+        for (const Bytes& identifier : identifiers) {
+            Bytes altered = snapshot;
+            std::copy(identifier.begin(), identifier.end(), &altered[position]);
+            CharacterWorld loaded;
+            loadAll(altered, loaded.engine);
+            stepAndSave(loaded.engine);
+        }
+    }
+    EXPECT_GE(references, 14);
+}
+
+} // namespace
+} // namespace vek::test
