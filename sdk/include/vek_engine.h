@@ -36,9 +36,8 @@ class ProximityDetector;
 /// included. Two things are ruled out:
 /// - An item whose removal is under way belongs to whoever began it. `remove` and `destroy` return false for
 ///   it, `insert` and `Entity::setActive` do nothing, and it must not be deleted.
-/// - Queries, such as `hasContact`, `canDeactivate`, `canInteractWith` and `computeBounds`, leave the
-/// engine's
-///   items as they are.
+/// - Queries, such as `hasContact`, `canDeactivate`, `canInteractWith` and `computeBounds`, must not
+///   insert, remove or delete anything.
 class VEK_API Engine : public ItemContainer {
     VEK_ALLOCATED(Engine)
 

@@ -3,6 +3,7 @@
 #include "vek_aabbproximitydetector.h"
 
 #include <limits>
+#include <map>
 #include <set>
 #include <utility>
 #include <vector>
@@ -17,13 +18,23 @@ class Detector : public testing::Test {
 protected:
     static constexpr bool countsTouching = std::is_same_v<DetectorClass, AABBProximityDetector>;
 
-    Detector() { engine.setBoundsEnlargementFactor(0); }
+    /// Entities of this type do not meet each other.
+    static constexpr unsigned loner = 1;
+
+    Detector() {
+        engine.setBoundsEnlargementFactor(0);
+        engine.add<InteractionBlock>(loner, loner);
+    }
 
     TestEntity* add(const Point& position, const Vector& halfExtents = {1, 1, 1}) {
         return entities.emplace_back(engine.add<TestEntity>(position, halfExtents));
     }
 
     void destroy(TestEntity* entity) {
+        for (const auto& [pair, block] : blocks)
+            if (pair.first == entity || pair.second == entity)
+                engine.destroy(block);
+        std::erase_if(blocks, [&](const auto& row) { return !engine.contains(row.second); });
         std::erase(entities, entity);
         engine.destroy(entity);
     }
@@ -39,6 +50,7 @@ protected:
     void addAtRandom() {
         const Point position(draw(-20, 20));
         TestEntity* entity = add(position, draw(1, 8));
+        entity->setType(random.index(4));
         if (random.index(3) == 0) {
             auto* second = VEK_NEW TestElement({1, 1, 1}, draw(-4, 4));
             second->setInteractionLayer(1 + random.index(3));
@@ -47,6 +59,22 @@ protected:
     }
 
     TestEntity* pick() { return entities[random.index(static_cast<unsigned>(entities.size()))]; }
+
+    /// Blocks the owners of an interaction, if the entity picked has one.
+    void blockAtRandom() {
+        for (const ElementInteraction* interaction : pick()->getElement()->getVolatileInteractions()) {
+            BoundedEntity *a = interaction->getBoundedEntity1(), *b = interaction->getBoundedEntity2();
+            blocks.emplace(std::minmax(a, b), engine.add<InteractionBlock>(a, b));
+            return;
+        }
+    }
+
+    bool mayInteract(Element* a, Element* b) const {
+        BoundedEntity *ownerA = a->getBoundedEntity(), *ownerB = b->getBoundedEntity();
+        return ownerA != ownerB && (a->getInteractionLayer() & b->getInteractionLayer()) != 0 &&
+               !blocks.contains(std::minmax(ownerA, ownerB)) &&
+               !(ownerA->getType() == loner && ownerB->getType() == loner);
+    }
 
     void nudge(TestEntity* entity) { entity->moveTo(entity->getPosition() + draw(-2, 2)); }
 
@@ -82,15 +110,14 @@ protected:
         const std::vector<Element*> elements = listElements();
         for (Element* a : elements)
             for (Element* b : elements)
-                if (a < b && overlap(a->getBounds(), b->getBounds()) &&
-                    a->getBoundedEntity() != b->getBoundedEntity() &&
-                    (a->getInteractionLayer() & b->getInteractionLayer()) != 0)
+                if (a < b && overlap(a->getBounds(), b->getBounds()) && mayInteract(a, b))
                     pairs.emplace(a, b);
         return pairs;
     }
 
     TestEngine engine{VEK_NEW DetectorClass()};
     std::vector<TestEntity*> entities;
+    std::map<std::pair<BoundedEntity*, BoundedEntity*>, InteractionBlock*> blocks;
     Random random;
 };
 
@@ -110,6 +137,7 @@ TYPED_TEST(Detector, InteractionsMatchBruteForce) {
 
         for (int count = 0; count < 40; ++count)
             this->nudge(this->pick());
+        this->blockAtRandom();
         this->destroy(this->pick());
         this->addAtRandom();
         if (step % 10 == 0)

@@ -248,6 +248,27 @@ TEST_F(Snapshot, WritesAnItemOnceAndOnlyIfTheFilterAgrees) {
     EXPECT_EQ(loadedLabels(), (Labels{3, 1}));
 }
 
+TEST_F(Snapshot, WritesAllThatStaysWhileARecordTakesItemsOutOfTheContainer) {
+    struct Evictor : Node {
+        using Node::serialize;
+        void serialize(SerializeOutputAdapter* out) override {
+            container->destroy("1");
+            container->destroy("2");
+            Node::serialize(out);
+        }
+        ItemContainer* container = nullptr;
+    };
+    auto* evictor = VEK_NEW Evictor();
+    evictor->container = &source;
+    add(1);
+    source.insert(evictor);
+    for (const unsigned label : {2, 3, 4})
+        add(label);
+
+    loadAll(saveAll(source), engine);
+    EXPECT_EQ(loadedLabels(), (Labels{1, 0, 3, 4}));
+}
+
 TEST_F(Snapshot, ResolvesReferencesByTheSharingScheme) {
     Node unnamed(3);
     Node* node = add(1, {add(2), &unnamed});

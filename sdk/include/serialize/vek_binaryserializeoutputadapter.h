@@ -24,6 +24,7 @@ public:
     void close() override;
 
     unsigned writeItem(Item* item, bool writeReferencedItems = true, const String& name = String()) override;
+    /// A character's joints get no records of their own, since their bones hold them.
     int writeAllItems(const ItemContainer* container, bool writeReferencedItems = true) override;
     unsigned writeReference(Item* item) override;
     void writeReferenceInline(Item* item) override;

@@ -14,8 +14,10 @@ void DirectoryTagReader::onBegin() {
 }
 
 void DirectoryTagReader::onAttribute(const String& name, const String& value) {
+    if (name != "name")
+        return;
     for (ItemContainer* container : m_entered)
-        if (container && name == "name")
+        if (container)
             container->setDirectory(value.getArray());
 }
 

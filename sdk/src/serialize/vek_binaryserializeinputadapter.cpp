@@ -64,7 +64,9 @@ void BinarySerializeInputAdapter::markUnreadableEntries(unsigned tocPosition) {
 }
 
 Item* BinarySerializeInputAdapter::createItem(unsigned classID) const {
-    Engine* engine = m_engine || !getModule() ? m_engine : getModule()->getEngine();
+    Engine* engine = m_engine;
+    if (!engine && getModule())
+        engine = getModule()->getEngine();
     return engine ? engine->createInstanceOf(classID) : nullptr;
 }
 
