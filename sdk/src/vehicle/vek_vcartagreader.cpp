@@ -7,7 +7,7 @@
 #include "vehicle/vek_vdifferential.h"
 #include "vehicle/vek_vgearbox.h"
 #include "vehicle/vek_vmotor.h"
-#include "vehicle/vek_vwheel.h"
+#include "vehicle/vek_vwheeltagreader.h"
 
 #include <algorithm>
 #include <array>
@@ -21,6 +21,18 @@ std::array<float, size> padded(int count, const float* values) {
     std::array<float, size> numbers = {};
     std::copy_n(values, std::min(count, size), numbers.begin());
     return numbers;
+}
+
+template <typename Part>
+Part* releasePart(TagReader* child) {
+    auto* reader = readerCast<VComponentTagReader>(child);
+    return reader ? reader->takeComponent<Part>() : nullptr;
+}
+
+template <>
+VWheel* releasePart(TagReader* child) {
+    auto* reader = readerCast<VWheelTagReader>(child);
+    return reader ? reader->takeWheel().release() : nullptr;
 }
 
 unsigned driveNamed(const String& text) {
@@ -114,8 +126,7 @@ void VCarTagReader::takeElement(const String& name, TagReader* child) {
 
 template <typename Part>
 Part* VCarTagReader::take(const String& name, TagReader* child) {
-    auto* reader = readerCast<VComponentTagReader>(child);
-    Part* part = reader ? reader->takeComponent<Part>() : nullptr;
+    Part* part = releasePart<Part>(child);
     if (!part)
         fail("Element '", name, "' makes no such part");
     return part;
