@@ -1,0 +1,237 @@
+// A wheel's share of the vehicle's solve: finding the ground, and the rows of suspension, tyre and brake.
+#include "vehicle/vek_vwheel.h"
+
+#include "vehicle/vek_vehicle.h"
+#include "vehicle/vek_vwheelelement.h"
+#include "vehicle/vek_vwheelgroundcontactevent.h"
+#include "vehicle/vek_vwheelmaterial.h"
+#include "vehicle/vek_vwheelrbinteraction.h"
+#include "vek_engine.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vek {
+namespace {
+
+/// The share of its compression that a spring tries to undo in one step.
+constexpr float springRecovery = 0.5f;
+
+/// How readily an impulse turns a body.
+class AngularResponse {
+public:
+    AngularResponse() = default;
+    explicit AngularResponse(const RigidBody& body)
+        : m_inverseInertia(body.getInertiaTensor().getWorldTensorInverted(body.getFrame())),
+          m_center(body.getOrigin()) {}
+
+    /// The speed along `direction` that the turn from a unit impulse along it gives to `point`.
+    float at(const Point& point, const Direction& direction) const {
+        const Vector leverArm = point - m_center;
+        return direction.dot(m_inverseInertia.transform(leverArm.cross(direction)).cross(leverArm));
+    }
+
+private:
+    InertiaTensor m_inverseInertia;
+    Point m_center;
+};
+
+} // namespace
+
+// Preparation
+
+void VWheel::beforeSolve(float dt) {
+    if (dt == 0)
+        return;
+
+    setGround(findNearestGround());
+    m_springLength = hasContact() ? m_groundInteraction->getDistance() - m_radius : m_nominalSpringLength;
+    if (hasContact() && measureContact())
+        prepareContactRows(dt);
+    else
+        m_groundInteraction = nullptr;
+
+    m_brake.setLimit(std::abs(dt * m_brakeTorque));
+    prepareSpinRow(m_brake);
+    placeCenter(m_springLength);
+}
+
+VWheelRBInteraction* VWheel::findNearestGround() const {
+    if (!m_element)
+        return nullptr;
+
+    VWheelRBInteraction* nearest = nullptr;
+    for (ElementInteraction* interaction : m_element->getVolatileInteractions()) {
+        auto* ground = itemCast<VWheelRBInteraction>(interaction);
+        if (!ground)
+            continue;
+        ground->performRaycast();
+        if (ground->hasContact() && (!nearest || ground->getDistance() < nearest->getDistance()))
+            nearest = ground;
+    }
+    return nearest;
+}
+
+void VWheel::setGround(VWheelRBInteraction* ground) {
+    const bool changed = m_groundLost || ground != m_groundInteraction;
+    m_groundInteraction = ground;
+    m_groundLost = false;
+
+    Engine* engine = getVehicle()->getEngine();
+    if (changed && m_groundContactEventHandler && engine)
+        engine->queueEvent(VEK_NEW VWheelGroundContactEvent(this), m_groundContactEventHandler);
+}
+
+void VWheel::forgetGround() {
+    m_groundInteraction = nullptr;
+    m_groundLost = true;
+}
+
+/// False if the wheel heads straight into the ground, and so has no direction to roll in.
+bool VWheel::measureContact() {
+    const Frame attachment = getGlobalAttachmentFrame();
+    m_suspensionAxis = attachment.getYAxis();
+    m_globalAttachmentPoint = attachment.getOrigin();
+    m_contactPoint = m_globalAttachmentPoint - m_suspensionAxis * (m_radius + m_springLength);
+    m_contactNormal = m_groundInteraction->getNormal();
+
+    m_sideDirection = Direction(m_contactNormal.cross(getGlobalAxleFrame().getZAxis()));
+    if (m_sideDirection.isZero())
+        return false;
+    m_forwardDirection = Direction(m_sideDirection.cross(m_contactNormal), true);
+    return true;
+}
+
+/// Each row starts from its impulse of the previous step.
+void VWheel::prepareContactRows(float dt) {
+    const Vehicle& chassis = *getVehicle();
+    RigidBody& ground = *m_groundInteraction->getRigidBody();
+    const AngularResponse chassisResponse(chassis);
+    const AngularResponse groundResponse = ground.isDynamic() ? AngularResponse(ground) : AngularResponse();
+    const auto prepare = [&](VImpulseRow& row, const Point& point, const Direction& direction) {
+        row.solved = false;
+        row.denominator = chassis.getInverseMass() + chassisResponse.at(point, direction) +
+                          groundResponse.at(point, direction);
+    };
+
+    // The ground feels the wheel only in the rigid-body solve. Here it is merely asked to wake.
+    if (ground.isDynamic())
+        ground.applyImpulse(m_contactPoint, Vector(), true);
+
+    prepare(m_longitudinal, m_contactPoint, m_forwardDirection);
+    m_longitudinal.denominator += m_radius / getMomentOfInertia() * m_radius;
+    applyLongitudinalImpulse(m_longitudinal.magnitude);
+
+    prepare(m_lateral, m_contactPoint, m_sideDirection);
+    applyLateralImpulse(m_lateral.magnitude);
+
+    // Spring and damper are velocity rows, whose forces only bound their impulses: neither can overshoot.
+    const float compression =
+        (m_nominalSpringLength - m_springLength) * m_suspensionAxis.dot(m_contactNormal);
+    prepare(m_spring, m_globalAttachmentPoint, m_contactNormal);
+    m_springTarget = springRecovery * compression / dt;
+    m_spring.maximum = std::abs(compression * m_springStiffness * dt);
+
+    const float normalSpeed = m_contactNormal.dot(chassis.getGlobalPointVelocity(m_globalAttachmentPoint));
+    m_damper.solved = false;
+    m_damper.denominator = m_spring.denominator;
+    m_damper.setLimit(std::abs(normalSpeed * m_springDamping * dt));
+    applySuspensionImpulse(m_damper.magnitude + m_spring.magnitude);
+
+    prepareSpinRow(m_rolling);
+}
+
+void VWheel::prepareSpinRow(VImpulseRow& row) {
+    row.solved = false;
+    row.denominator = 1 / getMomentOfInertia();
+    addAngularVelocity(row.denominator * row.magnitude);
+}
+
+// Rounds
+
+void VWheel::onSolve(float) {
+    for (VImpulseRow* row : {&m_longitudinal, &m_lateral, &m_spring, &m_damper, &m_rolling})
+        row->solved = true;
+
+    if (hasContact()) {
+        const Vector groundVelocity = getGroundVelocity();
+        solveSuspension(groundVelocity);
+        solveTyre(groundVelocity);
+    }
+    solveSpinRow(m_brake);
+}
+
+bool VWheel::isSolved() const {
+    return m_longitudinal.solved && m_lateral.solved && m_spring.solved && m_damper.solved &&
+           m_brake.solved && m_rolling.solved;
+}
+
+/// A dynamic ground's motion along the normal is left to the rigid-body solve.
+Vector VWheel::getGroundVelocity() const {
+    const RigidBody& ground = *m_groundInteraction->getRigidBody();
+    const Vector velocity = ground.getGlobalPointVelocity(m_contactPoint);
+    return ground.isDynamic() ? m_contactNormal.getPerpendicularProjection(velocity) : velocity;
+}
+
+void VWheel::solveSuspension(const Vector& groundVelocity) {
+    const Vehicle& chassis = *getVehicle();
+    const auto closingSpeed = [&] {
+        return m_contactNormal.dot(groundVelocity - chassis.getGlobalPointVelocity(m_globalAttachmentPoint));
+    };
+    const auto apply = [this](float impulse) { applySuspensionImpulse(impulse); };
+
+    m_spring.solve(m_springTarget + closingSpeed(), chassis.getLinearTolerance(), apply);
+    m_damper.solve(closingSpeed(), chassis.getLinearTolerance(), apply);
+}
+
+void VWheel::solveTyre(const Vector& groundVelocity) {
+    const Vehicle& chassis = *getVehicle();
+    const Vector relativeVelocity = groundVelocity - chassis.getGlobalPointVelocity(m_contactPoint);
+    const float forwardVelocity = m_forwardDirection.dot(relativeVelocity);
+    const float rimVelocity = m_radius * getAngularVelocity();
+    m_forwardSlip = rimVelocity + forwardVelocity;
+    m_sideSlip = m_sideDirection.dot(relativeVelocity);
+
+    float lateralFriction = 0;
+    float longitudinalFriction = 0;
+    m_material->computeFrictionCoeficients(m_groundInteraction, m_sideSlip, forwardVelocity, rimVelocity,
+                                           lateralFriction, longitudinalFriction);
+    const float load = m_spring.magnitude + std::max(0.0f, m_damper.magnitude);
+    const float tolerance = chassis.getAngularTolerance();
+
+    m_longitudinal.setLimit(longitudinalFriction * load);
+    m_longitudinal.solve(m_forwardSlip, tolerance,
+                         [this](float impulse) { applyLongitudinalImpulse(impulse); });
+
+    m_lateral.setLimit(lateralFriction * load);
+    m_lateral.solve(m_sideSlip, tolerance, [this](float impulse) { applyLateralImpulse(impulse); });
+
+    m_rolling.setLimit(std::abs(load * m_material->getRollingFriction()));
+    solveSpinRow(m_rolling);
+}
+
+void VWheel::solveSpinRow(VImpulseRow& row) {
+    row.solve(-getAngularVelocity(), getVehicle()->getAngularTolerance(),
+              [this](float impulse) { addAngularVelocity(impulse / getMomentOfInertia()); });
+}
+
+void VWheel::applyLongitudinalImpulse(float impulse) {
+    addAngularVelocity(-impulse * m_radius / getMomentOfInertia());
+    getVehicle()->applyImpulse(m_contactPoint, m_forwardDirection * impulse, true);
+}
+
+void VWheel::applyLateralImpulse(float impulse) {
+    getVehicle()->applyImpulse(m_contactPoint, m_sideDirection * impulse, true);
+}
+
+void VWheel::applySuspensionImpulse(float impulse) {
+    getVehicle()->applyImpulse(m_globalAttachmentPoint, m_contactNormal * impulse, true);
+}
+
+void VWheel::afterSolve(float dt) {
+    VAxle::afterSolve(dt);
+    VEK_REPUBLISH(this, "Spring length", m_springLength);
+    publishResults(false);
+}
+
+} // namespace vek
