@@ -16,6 +16,9 @@ class VWheel;
 /// The wheel casts its ray through each of its interactions, and takes the nearest hit for its ground. That
 /// interaction then gives the rigid-body solver the rows that pass the wheel's impulses on to a dynamic
 /// ground, and that hold a bottomed-out suspension up on any ground.
+///
+/// Those rows act on the chassis too, which has had the wheel's impulses already. On a dynamic ground the
+/// springs thus push it twice, and the ground feels only about half of its weight.
 class VEK_API VWheelRBInteraction : public ElementInteraction {
     VEK_ITEM(VWheelRBInteraction, ElementInteraction, 5004)
 

@@ -1,0 +1,469 @@
+#include "reader/vek_readermodule.h"
+#include "rigidbody/vek_rbcontactevent.h"
+#include "rigidbody/vek_rbsolveconstraintsevent.h"
+#include "support/car.h"
+#include "support/debug_recorder.h"
+#include "support/grounds.h"
+#include "support/snapshots.h"
+#include "vehicle/vek_vbrushwheelmaterial.h"
+#include "vehicle/vek_vwheelelement.h"
+#include "vehicle/vek_vwheelgroundcontactevent.h"
+#include "vehicle/vek_vwheelrbinteraction.h"
+
+#include <memory>
+#include <numbers>
+#include <string>
+
+namespace vek::test {
+namespace {
+
+constexpr float carMass = 1000;
+constexpr float carWeight = carMass * World::gravity;
+constexpr float shortStep = 0.01f;
+constexpr float quarterTurn = std::numbers::pi_v<float> / 2;
+
+std::array<VWheel*, 4> wheelsOf(VCar* car) {
+    return {car->getWheel(0), car->getWheel(1), car->getWheel(2), car->getWheel(3)};
+}
+
+/// A world whose grounds have friction 1.
+struct Track : World {
+    Track() {
+        add<VehicleModule>();
+        material = add<RBMaterial>(1.0f, 1.0f, 0.0f);
+    }
+
+    void run(float seconds) {
+        for (long steps = std::lround(seconds / shortStep); steps > 0; --steps)
+            engine.simulate(shortStep);
+    }
+
+    /// A settled car whose wheels roll freely.
+    VCar* park(VWheelMaterial* tyre = nullptr, float groundHeight = 0) {
+        constexpr unsigned noDrive = 3;
+        VCar* car = addCar(*this, {0, groundHeight + carRideHeight, 0}, noDrive);
+        for (VWheel* wheel : wheelsOf(car))
+            wheel->setMaterial(tyre);
+        run(3);
+        return car;
+    }
+};
+
+void setRolling(VCar* car, float speed) {
+    car->setVelocity(0, 0, speed, true);
+    for (VWheel* wheel : wheelsOf(car))
+        wheel->setAngularVelocity(speed / wheel->getRadius());
+}
+
+void setBrakes(VCar* car, float torque) {
+    for (VWheel* wheel : wheelsOf(car))
+        wheel->setBrakeTorque(torque);
+}
+
+TEST(Wheel, SteersAndSpinsInItsAttachmentFrame) {
+    // Mounted on its side: the suspension axis is the body's -x.
+    const Frame mount({0, 1, 0}, {-1, 0, 0}, {0, 0, 1}, {1, 2, 3});
+    VWheel wheel(nullptr, mount);
+    EXPECT_EQ(wheel.getMaterial(), &VWheel::defaultMaterial);
+    EXPECT_FLOAT_EQ(wheel.getMomentOfInertia(), 0.2f);
+    EXPECT_EQ(wheel.getLocalAxleFrame(), Frame(mount.getBase()));
+
+    wheel.setNominalSpringLength(0.5f);
+    wheel.setSteeringAngle(quarterTurn);
+    wheel.setAngle(quarterTurn);
+    EXPECT_EQ(wheel.getSpringLength(), 0.1f);
+    EXPECT_TRUE(isNear(wheel.getGlobalAxleFrame(), Frame({0, 0, -1}, {-1, 0, 0}, {0, 1, 0}, {1.5f, 2, 3})));
+    EXPECT_TRUE(isNear(wheel.getGlobalWheelFrame(), Frame({0, 0, -1}, {0, 1, 0}, {1, 0, 0}, {1.5f, 2, 3})));
+    EXPECT_EQ(wheel.getGlobalWheelCenterVelocity(), Vector());
+
+    Vehicle vehicle(Frame(Point(10, 0, 0)), 1, Matrix());
+    vehicle.setAngularVelocity(0, 0, 2, false);
+    auto* mounted = VEK_NEW VWheel(wheel);
+    vehicle.insertComponent(mounted);
+    EXPECT_TRUE(isNear(mounted->getGlobalWheelCenter(), {11.5f, 2, 3}));
+    EXPECT_TRUE(isNear(mounted->getGlobalAttachmentVelocity(), {-4, 2, 0}));
+    EXPECT_TRUE(isNear(mounted->getGlobalWheelCenterVelocity(), {-4, 3, 0}));
+
+    AABB bounds;
+    mounted->getWheelElement()->computeBounds(bounds);
+    EXPECT_TRUE(isNear(bounds.getOrigin(), {11.35f, 2, 3}));
+    EXPECT_TRUE(isNear(bounds.getExtent(), {0.35f, 0, 0}));
+}
+
+TEST(Wheel, CarriesAndDrivesACarOnEveryGround) {
+    for (const ElementId kind : {ElementId::Box, ElementId::ConvexPolyhedron, ElementId::HeightField,
+                                 ElementId::TriangleMesh, ElementId::CustomTriangleMesh}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        Track track;
+        const RigidBody* ground = kind == ElementId::Box ? track.addFloor()
+                                  : kind == ElementId::ConvexPolyhedron
+                                      ? addPolyhedron(track, {0, -1, 0}, {9, 1, 9}, 0)
+                                      : addTerrain(track, kind, 16);
+        VCar* car = addCar(track);
+        track.run(3);
+
+        float compression = 0;
+        float support = 0;
+        for (const VWheel* wheel : wheelsOf(car)) {
+            EXPECT_EQ(wheel->getGroundElement(), elementOf(ground));
+            EXPECT_NEAR(wheel->getContactPoint().getY(), 0, 1e-4f);
+            EXPECT_TRUE(isNear(wheel->getContactNormal(), Vector(0, 1, 0)));
+            compression += (wheel->getNominalSpringLength() - wheel->getSpringLength()) / 4;
+            support += (wheel->getSpringMagnitude() + wheel->getDamperMagnitude()) / shortStep;
+        }
+        EXPECT_NEAR(compression, carWeight / (4 * VWheel::defaultSpringStiffness), 0.005f);
+        EXPECT_NEAR(support, carWeight, 0.01f * carWeight);
+
+        // 100 of torque gives 495 of thrust after rolling friction. What spins adds 120 to the mass.
+        car->getMotor()->setBrakeConstant1(0);
+        driveOff(car, 0.1f);
+        track.run(2);
+        EXPECT_TRUE(isNear(car->getVelocity(), {0, 0, 495.0f * 2 / 1120}, 0.018f));
+    }
+}
+
+TEST(Wheel, LockedWheelsSlideAsFarAsFrictionAllows) {
+    Track track;
+    track.material->setNominalStaticFriction(0.5f);
+    track.material->setNominalDynamicFriction(0.5f);
+    track.addFloor();
+
+    // The plain tyre slides with its static friction, the brush tyre with its dynamic one.
+    const std::pair<VWheelMaterial*, float> tyres[] = {{nullptr, 0.7f},
+                                                       {track.add<VBrushWheelMaterial>(), 0.6f}};
+    for (const auto& [tyre, friction] : tyres) {
+        VCar* car = track.park(tyre);
+        car->setVelocity(0, 0, 10, true);
+        setBrakes(car, 1e5f);
+        track.run(3);
+        const float distance = square(10.0f) / (2 * friction * World::gravity);
+        EXPECT_NEAR(car->getOrigin().getZ(), distance, 0.05f * distance);
+        EXPECT_LT(car->getVelocity().getLength(), 0.02f);
+    }
+}
+
+TEST(Wheel, SteeringTurnsTheCarAboutItsRearAxis) {
+    for (const bool brush : {false, true}) {
+        Track track;
+        track.addFloor();
+        VCar* car = track.park(brush ? track.add<VBrushWheelMaterial>() : nullptr);
+        setRolling(car, 3);
+        car->setSteeringAngle(0.1f);
+        track.run(2);
+
+        const float speed = car->getFrame().getZAxis().dot(car->getVelocity());
+        const float yawRate = speed * std::tan(0.1f) / 2.4f;
+        EXPECT_GT(speed, 2.7f) << brush;
+        EXPECT_NEAR(car->getAngularVelocity().getY(), yawRate, 0.05f * yawRate) << brush;
+    }
+}
+
+TEST(Wheel, InTheAirOnlyTheBrakeActs) {
+    Track track;
+    VCar* car = track.park();
+    setRolling(car, 2);
+    car->getWheel(0)->setBrakeTorque(1);
+    track.run(1);
+    EXPECT_NEAR(car->getWheel(0)->getAngularVelocity(), 10 - 1 / 0.2f, 1e-3f);
+    EXPECT_FLOAT_EQ(car->getWheel(1)->getAngularVelocity(), 10);
+    EXPECT_EQ(car->getWheel(1)->getSpringLength(), VWheel::defaultSpringLength);
+
+    track.engine.simulate(0);
+    EXPECT_NEAR(car->getWheel(0)->getAngularVelocity(), 5, 1e-3f);
+}
+
+TEST(Wheel, ASoftSuspensionBottomsOut) {
+    Track track;
+    track.addFloor();
+    VCar* car = addCar(track);
+    for (VWheel* wheel : wheelsOf(car)) {
+        wheel->setSpringStiffness(1000);
+        wheel->setMinimumSpringLength(0.04f);
+    }
+    track.run(3);
+    EXPECT_NEAR(car->getOrigin().getY(), VWheel::defaultRadius + 0.04f, 0.005f);
+}
+
+TEST(Wheel, ADynamicGroundFeelsTheSpringsAndTheThrust) {
+    Track track;
+    track.material = nullptr;
+    track.addFloor();
+    track.material = track.add<RBMaterial>(1.0f, 1.0f, 0.0f);
+    RigidBody* raft = track.addBox({0, 0.51f, 0}, {3, 0.5f, 10}, 2000);
+    VCar* car = addCar(track, {0, 1.01f + carRideHeight, 0});
+    track.run(3);
+
+    float floorImpulse = 0;
+    Listener<RBContactEvent> scales(
+        [&](RBContactEvent& contact) { floorImpulse += contact.getNormalMagnitude(); });
+    raft->setContactEventHandler(&scales);
+    float springImpulse = 0;
+    for (int step = 0; step < 100; ++step) {
+        track.run(shortStep);
+        for (const VWheel* wheel : wheelsOf(car))
+            springImpulse += wheel->getSpringMagnitude();
+    }
+    raft->setContactEventHandler(nullptr);
+    EXPECT_GT(springImpulse, carWeight / 3);
+    EXPECT_NEAR(floorImpulse - raft->getMass() * World::gravity, springImpulse, 0.01f * springImpulse);
+
+    driveOff(car, 0.2f);
+    track.run(1);
+    EXPECT_GT(car->getVelocity().getZ(), 0.5f);
+    EXPECT_LT(raft->getVelocity().getZ(), 0);
+}
+
+TEST(Wheel, ReportsEachChangeOfGround) {
+    std::vector<const RBElement*> grounds;
+    Listener<VWheelGroundContactEvent> listener(
+        [&](VWheelGroundContactEvent& event) { grounds.push_back(event.getSource()->getGroundElement()); });
+    Track track;
+    RigidBody* floor = track.addFloor();
+    RigidBody* slab = track.addBox({0, 0, 3}, {2, 0.01f, 0.5f}, 0);
+    VCar* car = addCar(track, {0, 0.5f, 0});
+    VWheel* wheel = car->getWheel(0);
+    wheel->setGroundContactEventHandler(&listener);
+    track.run(2);
+    setRolling(car, 2);
+    track.run(2);
+    std::vector<const RBElement*> expected{elementOf(floor), elementOf(slab), elementOf(floor)};
+    EXPECT_EQ(grounds, expected);
+
+    track.engine.remove(floor);
+    delete floor;
+    EXPECT_FALSE(wheel->hasContact());
+    EXPECT_EQ(wheel->getGroundElement(), nullptr);
+    track.run(0.1f);
+    expected.push_back(nullptr);
+    EXPECT_EQ(grounds, expected);
+}
+
+TEST(Wheel, AWheelDeletedBeforeTheSolveTakesItsRowsAlong) {
+    Track track;
+    track.addFloor();
+    track.addBox({0, 0.5f, 0}, {3, 0.5f, 3}, 2000);
+    VCar* car = track.park(nullptr, 1);
+
+    unsigned withdrawn = 0;
+    Listener<RBSolveConstraintsEvent> saboteur([&](RBSolveConstraintsEvent&) {
+        const unsigned before = track.module->getConstraints()->getCount();
+        delete car->setWheel(0, nullptr);
+        withdrawn += before - track.module->getConstraints()->getCount();
+    });
+    track.module->setConstraintEventHandler(&saboteur);
+    track.run(0.05f);
+    EXPECT_EQ(withdrawn, 3u);
+    EXPECT_EQ(car->getElements().getCount(), 3u);
+}
+
+TEST(Wheel, MixesItsTyreWithTheGroundUnderIt) {
+    Track track;
+    const RigidBody* ground = addTerrain(track, ElementId::TriangleMesh, 1);
+    auto* mesh = itemCast<RBTriangleMeshGeometry>(elementOf(ground)->getGeometry());
+    Array<RBMaterial*> table;
+    table.append(track.add<RBMaterial>(0.1f, 0.05f, 0.25f));
+    mesh->setMaterialTable(table);
+    const unsigned char positions[] = {1, 0};
+    mesh->setTriangleMaterialList(positions);
+
+    VCar* car = track.park();
+    const VWheel* front = car->getWheel(0);
+    const VWheel* rear = car->getWheel(2);
+    EXPECT_EQ(front->getContactGeometryData(), 1);
+    EXPECT_NEAR(front->getGroundInteraction()->getStaticFriction(), 0.14f, 1e-6f);
+    EXPECT_NEAR(front->getGroundInteraction()->getDynamicFriction(), 0.06f, 1e-6f);
+    EXPECT_NEAR(front->getGroundInteraction()->getRestitution(), 0.75f, 1e-6f);
+    EXPECT_NEAR(rear->getGroundInteraction()->getStaticFriction(), 1.4f, 1e-6f);
+
+    // Any other ground is looked at in every step.
+    const RigidBody* slab = track.addBox({0, 0, 0}, {2, 0.01f, 2}, 0);
+    track.run(0.1f);
+    EXPECT_NEAR(front->getGroundInteraction()->getStaticFriction(), 1.4f, 1e-6f);
+    elementOf(slab)->setMaterial(nullptr);
+    track.run(shortStep);
+    EXPECT_EQ(front->getGroundInteraction()->getStaticFriction(), 0);
+}
+
+TEST(BrushTyre, GripGrowsWithSlipUntilTheTreadSlides) {
+    Track track;
+    track.addFloor();
+    auto* tyre = track.add<VBrushWheelMaterial>(1.0f, 0.8f, 0.0f, 0.0f, 100.0f, 10.0f);
+    const VWheelRBInteraction* ground = track.park(tyre)->getWheel(0)->getGroundInteraction();
+    const auto coefficients = [&](float side, float forward, float rim) {
+        Vector result;
+        tyre->computeFrictionCoeficients(ground, side, forward, rim, result[0], result[1]);
+        return result;
+    };
+
+    // At a stress of 3, an eighth of it grips and half of the dynamic friction slides.
+    constexpr float halfway = 3.0f / 8 + 0.4f;
+    const struct {
+        float side, forward, rim, lateral, longitudinal;
+    } cases[] = {
+        {5, 0, 0, 1, 1},             // standing
+        {0, -10, 10, 0, 0},          // rolling
+        {0.3f, -10, 10, halfway, 0}, // drifting
+        {0, -10, 7, 0, halfway},     // braking
+        {0, -7, 10, 0, halfway},     // spinning
+        {-3, -4, 0, 0.48f, 0.64f},   // locked
+        {3, -1e-37f, 0, 0.8f, 0},    // sliding sideways
+    };
+    for (const auto& c : cases)
+        EXPECT_TRUE(isNear(coefficients(c.side, c.forward, c.rim), {c.lateral, c.longitudinal, 0}))
+            << c.side << ' ' << c.forward << ' ' << c.rim;
+
+    tyre->setNominalStaticFriction(0);
+    track.run(shortStep);
+    EXPECT_TRUE(isNear(coefficients(0, -10, 9), {0, 0.8f, 0}));
+}
+
+TEST(Wheel, SurvivesSnapshotsAndClones) {
+    Listener<VWheelGroundContactEvent> listener([](VWheelGroundContactEvent&) {});
+    Track track;
+    track.addFloor();
+    VCar* car = track.park();
+    VWheel* wheel = car->getWheel(2);
+    wheel->setMaterial(track.add<VBrushWheelMaterial>(1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f));
+    wheel->setLocalAttachmentFrame(Random().frame());
+    wheel->setGroundContactEventHandler(&listener);
+    wheel->setRadius(0.3f);
+    wheel->setSteeringAngle(0.4f);
+    wheel->setAngle(0.5f);
+    wheel->setMinimumSpringLength(0.06f);
+    wheel->setBrakeTorque(7);
+    const auto settingsOf = [](const VWheel* w) {
+        return std::array{w->getRadius(),
+                          w->getMass(),
+                          w->getSpringStiffness(),
+                          w->getSpringDamping(),
+                          w->getNominalSpringLength(),
+                          w->getMinimumSpringLength(),
+                          w->getSpringLength(),
+                          w->getBrakeTorque(),
+                          w->getMomentOfInertia()};
+    };
+
+    Track other;
+    const Bytes snapshot = saveItem(car, HandlerMode::Keep);
+    const std::unique_ptr<Item> clone(car->clone());
+    const std::pair<Item*, EventHandler*> copies[] = {
+        {loadItem(snapshot, other.engine, HandlerMode::Keep), &listener},
+        {loadItem(snapshot, other.engine, HandlerMode::Discard), nullptr},
+        {clone.get(), &listener}};
+    for (const auto& [item, handler] : copies) {
+        VCar* copy = itemCast<VCar>(item);
+        ASSERT_TRUE(copy);
+        const VWheel* twin = copy->getWheel(2);
+        EXPECT_EQ(settingsOf(twin), settingsOf(wheel));
+        EXPECT_EQ(twin->getGlobalWheelFrame(), wheel->getGlobalWheelFrame());
+        EXPECT_EQ(twin->getGroundContactEventHandler(), handler);
+        EXPECT_EQ(twin->getWheelElement(), copy->getElements()[2]);
+        EXPECT_EQ(twin->getWheelElement()->getWheel(), twin);
+        EXPECT_EQ(copy->getWheel(3)->getMaterial(), &VWheel::defaultMaterial);
+
+        const auto* tyre = itemCast<VBrushWheelMaterial>(twin->getMaterial());
+        ASSERT_TRUE(tyre);
+        EXPECT_EQ(
+            Vector(tyre->getRollingFriction(), tyre->getLateralStiffness(), tyre->getLongitudinalStiffness()),
+            Vector(4, 5, 6));
+    }
+}
+
+TEST(Wheel, SurvivesDamagedSnapshots) {
+    Track track;
+    VCar* car = addCar(track, {0, 0.28f, 0});
+    car->getWheel(0)->setMaterial(track.add<VBrushWheelMaterial>());
+    delete car->setWheel(2, nullptr);
+    delete car->setWheel(3, nullptr);
+    expectSurvivesDamage(
+        saveItem(car),
+        [](Engine& engine) {
+            engine.insert(VEK_NEW RigidBodyModule(VEK_NEW HarvaneSolver));
+            engine.insert(VEK_NEW VehicleModule);
+        },
+        [](Engine& engine) {
+            auto* shape = VEK_NEW RBBoxGeometry(Point(5, 1, 5));
+            auto* floor = VEK_NEW RigidBody(Frame(Point(0, -1, 0)));
+            floor->insertElement(VEK_NEW RBBoxElement(shape, nullptr));
+            engine.insert(shape);
+            engine.insert(floor);
+            engine.simulate(shortStep);
+        });
+}
+
+TEST(Wheel, ShowsItselfToTheDebugger) {
+    const DebugRecorder debugger;
+    Track track;
+    track.addFloor();
+    auto* tyre = track.add<VWheelMaterial>();
+    VCar* car = addCar(track, {0, 0.28f, 0});
+    VWheel* wheel = car->getWheel(0);
+    wheel->setMaterial(tyre);
+    EXPECT_EQ(debugger.getValue<bool>(wheel, "Contact"), false);
+
+    track.run(shortStep);
+    EXPECT_EQ(debugger.getName(wheel), "Wheel");
+    EXPECT_TRUE(debugger.isChild(wheel, tyre));
+    EXPECT_EQ(debugger.getValue<bool>(wheel, "Contact"), true);
+    EXPECT_NEAR(debugger.getValue<float>(wheel, "Spring length").value(), 0.08f, 1e-5f);
+}
+
+struct WheelScenes : testing::Test {
+    bool load(const std::string& body) {
+        return reader->loadXMLFromString(("<vek>" + body + "</vek>").c_str());
+    }
+
+    Track track;
+    ReaderModule* reader = track.add<ReaderModule>();
+};
+
+TEST_F(WheelScenes, TyresAndWheels) {
+    // An axis without extent leaves its wheels in their own frames.
+    ASSERT_TRUE(load(R"(
+        <vwheelmaterial name="plain" nominalstaticfriction="1" nominalrestitution="3" rollingfriction="4"/>
+        <vbrushwheelmaterial name="brush" nominaldynamicfriction="2" lateralstiffness="5"/>
+        <vwheel radius="1"/>
+        <vcar name="car">
+            <frontaxis extent="0 0 0"/>
+            <rightfrontwheel material="brush" mass="8" radius="0.5" springstiffness="1" springdamping="2"
+                             nominalspringlength="0.25" minimumspringlength="0.125">
+                <frame origin="1 2 3"/>
+            </rightfrontwheel>
+            <leftfrontwheel material="unknown"/>
+        </vcar>)"))
+        << reader->getErrorMessage();
+
+    const auto valuesOf = [](const VWheelMaterial* tyre) {
+        return std::array{tyre->getNominalStaticFriction(), tyre->getNominalDynamicFriction(),
+                          tyre->getNominalRestitution(), tyre->getRollingFriction()};
+    };
+    const auto* brush = itemCast<VBrushWheelMaterial>(track.engine.find("brush"));
+    EXPECT_EQ(valuesOf(itemCast<VWheelMaterial>(track.engine.find("plain"))),
+              (std::array{1.f, 1.2f, 3.f, 4.f}));
+    EXPECT_EQ(valuesOf(brush), (std::array{1.4f, 2.f, 0.5f, 0.0001f}));
+    EXPECT_EQ(brush->getLateralStiffness(), 5);
+    EXPECT_EQ(brush->getLongitudinalStiffness(), 10);
+
+    VCar* car = itemCast<VCar>(track.engine.find("car"));
+    const VWheel* wheel = car->getWheel(0);
+    EXPECT_EQ(wheel->getMaterial(), brush);
+    EXPECT_EQ(wheel->getMomentOfInertia(), 1);
+    EXPECT_EQ(wheel->getLocalWheelCenter(), Point(1, 1.75f, 3));
+    EXPECT_EQ(Vector(wheel->getSpringStiffness(), wheel->getSpringDamping(), wheel->getMinimumSpringLength()),
+              Vector(1, 2, 0.125f));
+    EXPECT_EQ(car->getWheel(1)->getMaterial(), &VWheel::defaultMaterial);
+}
+
+TEST_F(WheelScenes, UnusableWheelsFailTheLoad) {
+    const std::pair<const char*, const char*> cases[] = {
+        {R"(<rbmaterial name="steel"/><vwheel material="steel"/>)", "is no VWheelMaterial"},
+        {R"(<vcar><leftrearwheel radius="0"/></vcar>)", "'radius' must be positive"},
+        {R"(<vwheel mass="-1"/>)", "'mass' must be positive"}};
+    for (const auto& [scene, message] : cases) {
+        EXPECT_FALSE(load(scene));
+        EXPECT_PRED_FORMAT2(testing::IsSubstring, message, reader->getErrorMessage());
+    }
+}
+
+} // namespace
+} // namespace vek::test
