@@ -121,6 +121,8 @@ private:
 
     /// Ends the debugger's drag if the item is part of it.
     static void onItemRemoved(const Item* item);
+    /// Forgets a drag in that engine. Its items are the host's, like all that an engine leaves behind.
+    static void onEngineDestroyed(const Engine* engine);
 
     static bool wants(unsigned mask) { return s_connected && (mask & s_eventMask) != 0; }
 

@@ -61,6 +61,7 @@ Engine::Engine(ProximityDetector* detector) : m_detector(detector), m_blocks(VEK
 }
 
 Engine::~Engine() {
+    RemoteDebug::onEngineDestroyed(this);
     purgeEvents([](Event*) { return true; });
     while (!m_interactionsToNotify.isEmpty())
         cancelNotification(m_interactionsToNotify.getLast());

@@ -2,6 +2,7 @@
 
 #include "rigidbody/vek_rigidbody.h"
 #include "vek_entityinteraction.h"
+#include "vek_notcopied.h"
 #include "vek_remotedebug.h"
 
 namespace vek {
@@ -67,7 +68,7 @@ protected:
     const Frame& getFrame2() const { return getRigidBody2()->getFrame(); }
 
     /// Null unless the joint is in an engine that has one.
-    RigidBodyModule* getRigidBodyModule() const { return m_module; }
+    RigidBodyModule* getRigidBodyModule() const { return m_membership.module; }
 
     bool hasBodies() const { return EntityInteraction::getEntity1() && EntityInteraction::getEntity2(); }
 
@@ -98,13 +99,19 @@ protected:
 private:
     friend class RigidBodyModule;
 
-    bool m_blockInteractions = false;
+    /// What the joint has only while it is inserted.
+    struct Membership {
+        /// Remembered because the bodies, through which an interaction finds it otherwise, may leave first.
+        Engine* engine = nullptr;
+        RigidBodyModule* module = nullptr;
+        InteractionBlock* block = nullptr;
+    };
 
-    // These three are set only while the joint is inserted. The engine is remembered because the bodies,
-    // through which an interaction finds it otherwise, may leave first.
-    Engine* m_engine = nullptr;
-    RigidBodyModule* m_module = nullptr;
-    InteractionBlock* m_block = nullptr;
+    /// Every row of the joint, some perhaps twice, in a scratch array.
+    Array<RBConstraint*>& gatherAllRows();
+
+    bool m_blockInteractions = false;
+    NotCopied<Membership> m_membership;
 };
 
 } // namespace vek

@@ -5,7 +5,9 @@
 #include "vek_remotedebug.h"
 #include "vek_socket.h"
 
+#include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -139,6 +141,11 @@ void RemoteDebug::frameBreak(Engine* engine) {
 void RemoteDebug::onItemRemoved(const Item* item) {
     if (item == s_pick.body || item == s_pick.dragBody || item == s_pick.spring)
         release(item);
+}
+
+void RemoteDebug::onEngineDestroyed(const Engine* engine) {
+    if (engine == s_pick.engine)
+        s_pick = Pick();
 }
 
 } // namespace vek

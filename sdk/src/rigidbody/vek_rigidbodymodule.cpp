@@ -261,8 +261,8 @@ void RigidBodyModule::onRemove() {
 }
 
 void RigidBodyModule::adopt(Item* item) {
-    if (auto* joint = itemCast<RBJoint>(item); joint && !joint->m_module)
-        joint->m_module = this;
+    if (auto* joint = itemCast<RBJoint>(item); joint && !joint->m_membership.module)
+        joint->m_membership.module = this;
 
     auto* body = itemCast<RigidBody>(item);
     if (!body)
@@ -280,8 +280,8 @@ void RigidBodyModule::adopt(Item* item) {
 }
 
 void RigidBodyModule::release(Item* item) {
-    if (auto* joint = itemCast<RBJoint>(item); joint && joint->m_module == this)
-        joint->m_module = nullptr;
+    if (auto* joint = itemCast<RBJoint>(item); joint && joint->m_membership.module == this)
+        joint->m_membership.module = nullptr;
 
     auto* body = itemCast<RigidBody>(item);
     if (!body)

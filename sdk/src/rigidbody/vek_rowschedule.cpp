@@ -66,8 +66,7 @@ unsigned RowSchedule::place(const Row& row, unsigned earliestBatch) {
 }
 
 unsigned RowSchedule::takeSlot(unsigned earliestBatch) {
-    // Full batches point onward, and each search shortens the path it follows, so no run of them is walked
-    // twice.
+    // Full batches point onward, and each search shortens the path it follows for the next.
     unsigned index = earliestBatch;
     while (index < m_occupancies.getCount() && m_occupancies[index].nextOpen != index) {
         unsigned& next = m_occupancies[index].nextOpen;
@@ -145,8 +144,7 @@ void RowSchedule::sweep(float tolerance, float restSpeed) {
         if (occupancies[index].frictionLanes != 0)
             updateFrictionBounds(index, speed, restSpeed);
 
-        // A row that pushes against the bound it sits on needs no test of its own: the clamp takes its step
-        // back.
+        // A row that pushes against the bound it sits on needs no test: the clamp takes its step back.
         const Float4 residual = batch.targetSpeed - speed;
         const Float4 before = batch.impulse;
         const Mask4 violated = (abs(residual) > tolerances) | (before < batch.lower) | (before > batch.upper);

@@ -19,9 +19,10 @@ public:
     /// What a row is to one of its bodies.
     struct Side {
         unsigned body;
-        Twist
-            jacobian; ///< Its dot product with the body's velocity is the body's share of the row's velocity.
-        Twist response; ///< The change of the body's velocity for a unit impulse.
+        /// Its dot product with the body's velocity is the body's share of the row's velocity.
+        Twist jacobian;
+        /// The change of the body's velocity for a unit impulse.
+        Twist response;
     };
 
     struct Row {

@@ -184,6 +184,14 @@ TEST_F(Joints, OutliveTheirBodiesAndTheirModuleInTheEngine) {
     EXPECT_TRUE(world.engine.destroy(joint));
 }
 
+TEST_F(Joints, ACopyHasNoShareInTheBlockOfItsOriginal) {
+    RigidBody* body = world.addBody({0, 0, 0});
+    RBBallJoint copy(*world.add<RBBallJoint>(anchor, body, Point(), true));
+    copy.setBroken(true);
+    world.step();
+    EXPECT_FALSE(body->canInteractWith(anchor));
+}
+
 TEST_F(Joints, LimitsActOnlyAtTheirBounds) {
     RigidBody* body = world.addBody({0, 0, 0});
     auto* rope = world.add<RBLinearJointLimit>(anchor, Point(), body, Point(), 2.f);

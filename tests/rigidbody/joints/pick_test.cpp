@@ -108,5 +108,24 @@ TEST_F(Picking, EndsWhenAnyOfItsItemsLeaves) {
     pickBody(); // This one is left to `destroyAll`.
 }
 
+TEST_F(Picking, EndsWithItsEngine) {
+    std::vector<std::unique_ptr<Item>> leftBehind;
+    {
+        Engine engine(nullptr);
+        auto* picked = VEK_NEW RigidBody();
+        engine.insert(picked);
+        feedPick(picked);
+        feedPoint({0, 0, 0});
+        socket.feed("*");
+        engine.simulate(World::dt);
+        EXPECT_EQ(socket.takeSent(), Bytes{0});
+        for (Item* item : engine.getItems())
+            leftBehind.emplace_back(item);
+    }
+    EXPECT_EQ(leftBehind.size(), 3u);
+    socket.feed(","); // With a pick in force, this would wait for a point.
+    step();
+}
+
 } // namespace
 } // namespace vek::test

@@ -255,8 +255,9 @@ TEST_F(RigidBodyScenes, WhatCannotBeUsedFailsTheLoadAndLeavesNothing) {
     for (const auto& [scene, complaint] : cases) {
         EXPECT_FALSE(load(scene)) << scene;
         const std::string message = reader->getErrorMessage();
-        EXPECT_NE(message.substr(0, message.find(" at line 2: ")).find(complaint), std::string::npos)
-            << message;
+        const std::size_t place = message.find(" at line 2: ");
+        EXPECT_NE(place, std::string::npos) << message;
+        EXPECT_LT(message.find(complaint), place) << message;
         EXPECT_EQ(world.engine.getItems().getCount(), itemCount) << scene;
     }
     EXPECT_TRUE(load("<rbelement geometry='g'/>")) << "A stray element is dropped.";

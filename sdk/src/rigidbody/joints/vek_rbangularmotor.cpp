@@ -26,8 +26,7 @@ RBConstraint& RBAngularMotor::aimRow(float dt) {
     m_row.setAxis1(axis1);
     m_row.setAxis2(axis2);
 
-    // The row's error is the angle by which the motor lags behind. A motor at full strength could never make
-    // it up.
+    // The row's error is the angle by which the motor lags. At full strength it could never catch up.
     constexpr float largestLag = 0.1f;
     float lag = 0;
     if (std::abs(m_row.getMagnitude()) < dt * m_strength) {

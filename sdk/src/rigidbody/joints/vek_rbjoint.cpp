@@ -53,11 +53,16 @@ float RBJoint::getConstraintMagnitude() {
     return sum;
 }
 
-void RBJoint::clearImpulses() {
+Array<RBConstraint*>& RBJoint::gatherAllRows() {
+    // A class that the host derives may list its rows in either place.
     Array<RBConstraint*>& rows = takeScratchRows();
     collectOwnRows(rows);
     collectConstraints(&rows);
-    for (RBConstraint* row : rows)
+    return rows;
+}
+
+void RBJoint::clearImpulses() {
+    for (RBConstraint* row : gatherAllRows())
         row->setMagnitude(0);
 }
 
@@ -68,8 +73,9 @@ void RBJoint::attachToBodies(RBConstraint& row) const {
 
 void RBJoint::handOver(RBConstraint& row) const {
     // A body that has left the engine ahead of its joint must not be moved any more.
-    if (m_module && getRigidBody1()->isInsertedIntoEngine() && getRigidBody2()->isInsertedIntoEngine())
-        m_module->insertConstraint(&row);
+    RigidBodyModule* const module = getRigidBodyModule();
+    if (module && getRigidBody1()->isInsertedIntoEngine() && getRigidBody2()->isInsertedIntoEngine())
+        module->insertConstraint(&row);
 }
 
 void RBJoint::handOver(RBConstraint& row, float minimumImpulse, float maximumImpulse) const {
@@ -84,14 +90,14 @@ void RBJoint::onInsert() {
     for (RBConstraint* row : rows)
         attachToBodies(*row);
 
-    m_engine = getEngine();
-    m_block = nullptr; // A copy of an inserted joint starts with its original's block.
-    m_module = m_engine ? m_engine->findModule<RigidBodyModule>() : nullptr;
+    Engine* const engine = getEngine();
+    m_membership.engine = engine;
+    m_membership.module = engine ? engine->findModule<RigidBodyModule>() : nullptr;
     raiseBlock();
 }
 
 void RBJoint::onRemove() {
-    const bool wasBlocking = m_block != nullptr;
+    const bool wasBlocking = m_membership.block != nullptr;
     leaveEngine();
     if (!wasBlocking)
         return;
@@ -104,30 +110,27 @@ void RBJoint::onRemove() {
 
 void RBJoint::leaveEngine() {
     liftBlock();
-    if (m_module) {
-        // A class that the host derives may list its rows in either place.
-        Array<RBConstraint*>& rows = takeScratchRows();
-        collectOwnRows(rows);
-        collectConstraints(&rows);
-        for (RBConstraint* row : rows)
-            m_module->removeConstraint(row);
+    if (RigidBodyModule* module = getRigidBodyModule()) {
+        for (RBConstraint* row : gatherAllRows())
+            module->removeConstraint(row);
     }
-    m_module = nullptr;
-    m_engine = nullptr;
+    m_membership.module = nullptr;
+    m_membership.engine = nullptr;
 }
 
 void RBJoint::raiseBlock() {
-    if (!m_blockInteractions || m_block || !m_engine || !hasBodies())
+    if (!m_blockInteractions || m_membership.block || !m_membership.engine || !hasBodies())
         return;
-    m_block = VEK_NEW InteractionBlock(getRigidBody1(), getRigidBody2());
-    m_block->setManaged(true);
-    RemoteDebug::addChild(this, m_block);
-    m_engine->insert(m_block);
+    auto* block = VEK_NEW InteractionBlock(getRigidBody1(), getRigidBody2());
+    m_membership.block = block;
+    block->setManaged(true);
+    RemoteDebug::addChild(this, block);
+    m_membership.engine->insert(block);
 }
 
 void RBJoint::liftBlock() {
-    if (InteractionBlock* block = std::exchange(m_block, nullptr)) {
-        m_engine->remove(block); // `removeAll` may have come to the block first.
+    if (InteractionBlock* block = std::exchange(m_membership.block, nullptr)) {
+        m_membership.engine->remove(block); // `removeAll` may have come to the block first.
         delete block;
     }
 }
