@@ -2,6 +2,7 @@
 
 #include "rigidbody/vek_rbcollisiondetector.h"
 #include "rigidbody/vek_rbcontactmanager.h"
+#include "rigidbody/vek_rbshapewatch.h"
 
 namespace vek {
 
@@ -51,11 +52,14 @@ protected:
 private:
     static constexpr float unmeasured = -1;
 
+    void forgetChangedShapes();
     float getMovementBound(float dt) const;
 
     float m_lastDistance = unmeasured;
     float m_accumulatedMovement = maxFloat;
     RBContactManager m_contactManager;
+    RBShapeWatch m_shape1;
+    RBShapeWatch m_shape2;
     bool m_hasContact = false;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "rigidbody/vek_rbcollisiondetector.h"
+#include "rigidbody/vek_rbshapewatch.h"
 #include "rigidbody/vek_rbtrianglecontactmanager.h"
 
 namespace vek {
@@ -85,6 +86,7 @@ private:
     Direction getCurrentNormal() const;
 
     RBTriangleContactManager m_triangles;
+    RBShapeWatch m_shape;
     unsigned m_versionSum = 0;
 };
 

@@ -48,9 +48,6 @@ public:
     /// The box, in the parent space of `frame`, around the extent box placed there.
     AABB getBoundsAt(const Frame& frame) const { return frame.transformToParent(m_extent).getAABB(); }
 
-    /// Whoever holds triangles of this geometry collects them anew when this has changed.
-    unsigned getVersion() const { return m_version; }
-
     RBTriangleCache& getTriangleCache() { return m_triangleCache; }
     const RBTriangleCache& getTriangleCache() const { return m_triangleCache; }
 
@@ -61,7 +58,6 @@ private:
     void publishTriangles() const;
 
     AABB m_extent;
-    unsigned m_version = 0;
     RBTriangleCache m_triangleCache;
 };
 

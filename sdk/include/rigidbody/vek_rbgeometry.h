@@ -36,6 +36,15 @@ public:
     /// The point of the surface nearest to `point`, with the outward normal there.
     virtual Point getClosestPoint(const Point& point, bool* inside, Direction* normal, int* feature,
                                   int* data1, int* data2, ElementInteraction* interaction) const = 0;
+
+    /// Changes whenever the shape does, so that what was cached from it can be dropped.
+    unsigned getVersion() const { return m_version; }
+
+protected:
+    void changeVersion() { ++m_version; }
+
+private:
+    unsigned m_version = 0;
 };
 
 } // namespace vek

@@ -177,7 +177,8 @@ TEST(HeightFieldDetectors, FindTheNearestPointsOfACell) {
         {{0, 0, 0, 0}, {-0.7f, 0.2f, -0.7f}, {{-0.5f, 0, -0.5f}}},
         {{0, 0, 0, 0}, {0.7f, 0.2f, 0}, {}},
         {{0, 0, 0, 0}, {0, 0.2f, 0.7f}, {}},
-        {{0, 0, 0, 0}, {0.25f, 0, 0}, {{0.25f, 0, 0}}}, // On the surface.
+        {{0, 0, 0, 0}, {0.25f, 0, 0}, {{0.25f, 0, 0}}},     // On the surface.
+        {{0, 0, 0, 0}, {0.25f, -0.2f, 0}, {{0.25f, 0, 0}}}, // Below it.
     };
     for (const auto& [heights, centre, expected] : cases) {
         FieldWorld world;

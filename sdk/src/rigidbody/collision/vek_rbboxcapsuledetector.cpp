@@ -9,6 +9,9 @@ namespace vek {
 
 namespace {
 
+/// A capsule touches along a line at most.
+constexpr unsigned patchSize = 2;
+
 /// The point of a box's surface that is nearest to a capsule's axis.
 struct Nearest {
     Point point;
@@ -46,7 +49,7 @@ Nearest findNearest(const RBBoxGeometry& box, const Point& centre, const Vector&
 
 void RBBoxCapsuleDetector::onInsert() {
     RBCachingDetector::onInsert();
-    getContactManager()->setMaximumContactCount(2);
+    getContactManager()->setMaximumContactCount(patchSize);
     putSecond(ElementId::Capsule);
     m_wasCapped = false;
 }

@@ -11,6 +11,9 @@ namespace vek {
 
 namespace {
 
+constexpr unsigned patchSize = 4;
+
+// The numbers of the separating axes.
 constexpr int firstBoxFace = 1;
 constexpr int triangleFace = 4;
 constexpr int firstEdgePair = 5;
@@ -206,7 +209,7 @@ Overlap findOverlap(const RBBoxGeometry& box, const Triangle& triangle, int sign
 
 void RBBoxCustomTriangleMeshDetector::onInsert() {
     RBCustomTriangleMeshCollisionDetector::onInsert();
-    setMaximumContactCount(4);
+    setMaximumContactCount(patchSize);
 }
 
 void RBBoxCustomTriangleMeshDetector::onInteract(float dt) {

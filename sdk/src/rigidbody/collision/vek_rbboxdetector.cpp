@@ -10,6 +10,7 @@ namespace vek {
 
 namespace {
 
+// The numbers of the separating axes.
 constexpr int firstFaceOfA = 1;
 constexpr int firstFaceOfB = 4;
 constexpr int firstEdgePair = 7;
@@ -100,8 +101,9 @@ private:
 
     int findLeastPenetration() const {
         constexpr float nearlyParallel = 0.02f;
+        constexpr float greatestDepth = 1000;
         int best = firstFaceOfA;
-        float bestGapSquared = 1e6f;
+        float bestGapSquared = square(greatestDepth);
         float bestLengthSquared = 1;
         for (int axis = firstFaceOfA; axis < axisEnd; ++axis) {
             const float gapSquared = square(m_gaps[axis]);

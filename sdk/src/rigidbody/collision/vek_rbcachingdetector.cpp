@@ -37,9 +37,20 @@ void RBCachingDetector::onInteract(float dt) {
         m_contactManager.clear();
         return;
     }
+    forgetChangedShapes();
     m_contactManager.begin(dt);
     s_maximumMovement = getMovementBound(dt);
     m_accumulatedMovement += s_maximumMovement;
+}
+
+void RBCachingDetector::forgetChangedShapes() {
+    const bool changed1 = m_shape1.noticeChange(*getRBElement1());
+    const bool changed2 = m_shape2.noticeChange(*getRBElement2());
+    if (changed1 || changed2) {
+        m_contactManager.clear();
+        m_lastDistance = unmeasured;
+        m_accumulatedMovement = maxFloat;
+    }
 }
 
 float RBCachingDetector::getMovementBound(float dt) const {

@@ -68,7 +68,7 @@ void RBConvexPolyhedronCustomTriangleMeshDetector::onInteract(float dt) {
 
 void RBConvexPolyhedronCustomTriangleMeshDetector::detect(const Polyhedron& polyhedron) {
     if (polyhedron.isEmpty())
-        return getTriangleContactManager()->getContactManager()->clear();
+        return;
 
     // A cube of this size holds the polyhedron and its margin, however they are turned.
     const OBB& box = polyhedron.getOBB();

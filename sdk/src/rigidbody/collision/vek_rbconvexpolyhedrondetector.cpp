@@ -53,7 +53,7 @@ void RBConvexPolyhedronDetector::detect() {
     const auto& geometry1 = getGeometry1<Polyhedron>();
     const auto& geometry2 = getGeometry2<Polyhedron>();
     if (geometry1.isEmpty() || geometry2.isEmpty())
-        return getContactManager()->clear();
+        return;
 
     const Frame frame1 = getFrame1();
     const Frame frame2 = getFrame2();

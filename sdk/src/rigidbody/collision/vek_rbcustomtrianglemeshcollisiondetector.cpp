@@ -46,6 +46,10 @@ void RBCustomTriangleMeshCollisionDetector::onInteract(float dt) {
     s_objectInTriangleFrame = s_triangleFrame.transformToLocal(s_objectFrame);
     s_timeStep = dt;
     forgetDistancesAfterJump();
+    if (m_shape.noticeChange(*getRBElement2())) {
+        m_triangles.getContactManager()->clear();
+        m_triangles.voidTriangleDistances();
+    }
 
     const AABB box = getSweptBox(dt);
     s_maximumMovement = getCollisionEpsilon();

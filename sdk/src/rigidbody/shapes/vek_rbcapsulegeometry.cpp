@@ -72,11 +72,13 @@ RBCapsuleGeometry::RBCapsuleGeometry(const Vector& extent, float radius)
 
 void RBCapsuleGeometry::setExtent(const Vector& extent) {
     m_extent = extent;
+    changeVersion();
     VEK_REPUBLISH(this, "Extent", m_extent);
 }
 
 void RBCapsuleGeometry::setRadius(float radius) {
     m_radius = radius;
+    changeVersion();
     VEK_REPUBLISH(this, "Radius", m_radius);
 }
 

@@ -128,6 +128,7 @@ void RBConvexPolyhedronGeometry::deallocateData() {
     m_vertices = {};
     m_obb = {};
     m_boundingRadius = 0;
+    changeVersion();
 }
 
 bool RBConvexPolyhedronGeometry::buildFaces(std::span<const int> polygons) {
@@ -205,6 +206,7 @@ bool RBConvexPolyhedronGeometry::isClosed() const {
 
 // Derives all that depends on where the vertices are.
 void RBConvexPolyhedronGeometry::measure() {
+    changeVersion();
     for (Face& face : m_faces)
         face.plane = Plane(face.vertices[0]->point, face.vertices[1]->point, face.vertices[2]->point);
 

@@ -62,7 +62,7 @@ void RBCustomTriangleMeshGeometry::setExtent(const AABB& box) {
     m_extent = box;
     if (RemoteDebug::isConnected())
         publishTriangles();
-    ++m_version;
+    changeVersion();
 }
 
 void RBCustomTriangleMeshGeometry::setExtent(float minX, float maxX, float minY, float maxY, float minZ,

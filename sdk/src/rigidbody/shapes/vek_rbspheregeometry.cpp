@@ -15,6 +15,7 @@ RBSphereGeometry::RBSphereGeometry(float radius) : m_radius(radius) {
 
 void RBSphereGeometry::setRadius(float radius) {
     m_radius = radius;
+    changeVersion();
     VEK_REPUBLISH(this, "Radius", m_radius);
 }
 
