@@ -93,6 +93,8 @@ void resize(const RigidBody* body, float size) {
 }
 
 TEST(RegisteredPairs, LetGoOfAShapeThatShrinksOrIsReplaced) {
+    // Much smaller, and the bounds would part, which ends the pair and its contacts anyway.
+    constexpr float smaller = 0.46f;
     for (const ElementId ground : {ElementId::Box, ElementId::ConvexPolyhedron, ElementId::TriangleMesh}) {
         for (const ElementId kind : solids) {
             for (const bool replaced : {false, true}) {
@@ -100,16 +102,16 @@ TEST(RegisteredPairs, LetGoOfAShapeThatShrinksOrIsReplaced) {
                              << static_cast<int>(kind) << " on " << static_cast<int>(ground));
                 World world;
                 addGround(world, ground);
-                const RigidBody* spare = addSolid(world, kind, {50, 0, 0}, 0.3f);
+                const RigidBody* spare = addSolid(world, kind, {50, 0, 0}, smaller);
                 RigidBody* body = addSolid(world, kind, {1, 0.55f, 2}, 0.5f);
-                ASSERT_TRUE(settlesAt(world, body, 0.51f, 0.02f));
+                ASSERT_TRUE(settlesAt(world, body, 0.505f, 0.01f));
 
                 if (replaced)
                     elementOf(body)->setGeometry(elementOf(spare)->getGeometry());
                 else
-                    resize(body, 0.3f);
+                    resize(body, smaller);
                 body->setActive(true);
-                EXPECT_TRUE(settlesAt(world, body, 0.31f, 0.02f));
+                EXPECT_TRUE(settlesAt(world, body, smaller + 0.005f, 0.01f));
             }
         }
     }
