@@ -310,9 +310,11 @@ TEST_F(CharacterControl, ActionsIdleOnceTheirBoneHasNoBody) {
     addLimb(VEK_NEW CharacterJointBall(0.0f), Frame(Point(0, 0.5f, 0)));
     add<CharacterHeightLock>(limb, -yAxis, 1.0f, 200.0f, 20.0f);
     add<CharacterUprightLock>(limb, yAxis);
+    add<CharacterUprightLock>(limb, yAxis, 1.0f, 1.0f, 1.0f);
     add<CharacterLimbController>(limb, nullptr, Point(), Point(1, 1, 1), 10.0f, 1.0f);
     step(2);
     limb->setType(Bone::BoneType::NotSimulated);
+    ASSERT_EQ(countJoints(), 0u);
     step(2);
     EXPECT_TRUE(module->getSolvedConstraints().isEmpty());
 }

@@ -61,7 +61,8 @@ public:
     void setName(const char* name);
     const char* getName() const { return m_name.getArray(); }
 
-    /// A bone without a parent that is simulated stays so.
+    /// A bone without a parent that is simulated stays so. Any other loses its body when it stops being
+    /// simulated, and all joints and springs on that body leave the engine.
     void setType(BoneType type);
     BoneType getType() const { return m_type; }
     bool isSimulated() const { return m_type == BoneType::Simulated; }

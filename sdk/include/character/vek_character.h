@@ -19,6 +19,10 @@ class RigidBodyModule;
 /// Inserting the character also inserts its bones and their bodies. Joints and the bones' rigid-body elements
 /// follow at the first `synchronize`, so call `synchronize(0)` if the first step is not to run without them.
 /// The engine needs a `RigidBodyModule` and a `CharacterModule`.
+///
+/// Handlers of motion, contact and solve events may destroy the character. A hook or a sensor's handler that
+/// runs because the character is inserting or removing one of its bodies must not. Saving the character does
+/// that to the bodies that carry rigid-body elements, and so does attaching those elements afresh.
 class VEK_API Character : public BoundedEntity {
     VEK_ITEM(Character, BoundedEntity, 8002)
 

@@ -10,6 +10,7 @@
 #include "serialize/vek_serializeinputadapter.h"
 #include "serialize/vek_serializeoutputadapter.h"
 #include "vek_engine.h"
+#include "vek_livewalk.h"
 #include "vek_remotedebug.h"
 
 #include <algorithm>
@@ -127,8 +128,11 @@ void Bone::startSimulating() {
 void Bone::stopSimulating() {
     removeJoints();
     unbindJoints();
-    if (getEngine()) {
+    if (Engine* engine = getEngine()) {
         m_virtualAngularVelocity = m_virtualLinearVelocity = Vector();
+        // Whatever else holds the body, such as the springs of an upright lock, must not outlast it there.
+        forEachLive(m_rigidBody->getPersistentInteractions(),
+                    [engine](EntityInteraction* interaction) { engine->remove(interaction); });
         removeRigidBody();
     }
     deleteRigidBody();

@@ -73,8 +73,7 @@ float CharacterLimbController::getDeviation() const {
     return getAttachment().getDistanceTo(m_targetPoint);
 }
 
-/// Gives the rows the bodies that the bones have now. Returns the module for them, or null if they cannot
-/// act.
+/// Gives the rows the bones' present bodies. Returns the module for them, or null if they cannot act.
 RigidBodyModule* CharacterLimbController::bindRows() {
     RigidBodyModule* module = moduleOf(m_limb);
     if (!module || (m_terminator && moduleOf(m_terminator) != module))
