@@ -59,6 +59,13 @@ protected:
                         normal.dot(getRigidBody1()->getVelocity() - getRigidBody2()->getVelocity()) * dt);
     }
 
+    /// Whether shapes that are at least √`squaredDistance` − `radius` apart can have no contact in this step:
+    /// that gap exceeds the collision epsilon plus the closing margin along any normal.
+    bool isOutOfReach(float squaredDistance, float radius, float dt) const {
+        const float speed = (getRigidBody1()->getVelocity() - getRigidBody2()->getVelocity()).getLength();
+        return squaredDistance > square(radius + getCollisionEpsilon() + speed * dt);
+    }
+
     template <typename Geometry>
     Geometry& getGeometry1() const {
         return *static_cast<Geometry*>(getRBElement1()->getGeometry());

@@ -174,25 +174,7 @@ public:
 
     /// The farthest vertex along `direction`, found by climbing the edges from the hint. The climb stops at
     /// the first vertex that has no better neighbour, so the hint decides ties.
-    Support support(const Vector& direction, const Support& hint) const {
-        Vertex* best = checkHint(hint).vertex;
-        if (!best)
-            return {};
-        float bestHeight = direction.dot(best->point);
-        for (const Vertex* current = nullptr; current != best;) {
-            current = best;
-            for (const Edge* edge : current->edges) {
-                Vertex* neighbour = edge->getOtherEnd(current);
-                const float height = direction.dot(neighbour->point);
-                if (height > bestHeight) {
-                    best = neighbour;
-                    bestHeight = height;
-                    break;
-                }
-            }
-        }
-        return best;
-    }
+    Support support(const Vector& direction, const Support& hint) const;
 
     /// The first hit counts from 0 to 1 inclusive, all hits only strictly between. A segment that starts
     /// inside, or on the surface, hits where it leaves.
@@ -246,6 +228,21 @@ private:
         unsigned count = 0;
     };
 
+    /// The vertices that one vertex's edges lead to, in the order of the edges, laid out so that `support`
+    /// can measure them all at once. Unused lanes hold the vertex itself.
+    struct Neighbours {
+        VEK_ALLOCATED(RBConvexNeighbours)
+
+    public:
+        static constexpr unsigned laneCount = 8;
+
+        float x[laneCount];
+        float y[laneCount];
+        float z[laneCount];
+        unsigned vertices[laneCount];
+        unsigned next; ///< The record that takes over if there are more edges than lanes; 0 for none.
+    };
+
     /// Scales the vertices about the origin, and with them all that is measured from them.
     void scale(float factor);
 
@@ -259,6 +256,7 @@ private:
     bool buildFaces(std::span<const int> polygons);
     bool buildEdges();
     void measure();
+    void gatherNeighbours();
     bool isClosed() const;
     void publishTriangles() const;
 
@@ -267,6 +265,7 @@ private:
     Records<Face> m_faces;
     Records<Edge> m_edges;
     Records<Vertex> m_vertices;
+    Records<Neighbours> m_neighbours; ///< Those of vertex i begin in record i.
     OBB m_obb;
     float m_boundingRadius = 0;
 };

@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
 
 namespace vek {
 
@@ -37,6 +38,22 @@ inline bool any(Mask4 mask) {
     using Halves = std::uint64_t __attribute__((vector_size(16)));
     const auto halves = std::bit_cast<Halves>(mask);
     return (halves[0] | halves[1]) != 0;
+}
+
+/// Bit i is set if lane i is.
+inline unsigned toBits(Mask4 mask) {
+#ifdef __SSE__
+    return static_cast<unsigned>(__builtin_ia32_movmskps(std::bit_cast<Float4>(mask)));
+#else
+    return static_cast<unsigned>((mask[0] & 1) | (mask[1] & 2) | (mask[2] & 4) | (mask[3] & 8));
+#endif
+}
+
+/// From an address of any alignment.
+inline Float4 loadFloat4(const float* values) {
+    Float4 loaded;
+    std::memcpy(&loaded, values, sizeof loaded);
+    return loaded;
 }
 
 inline Float4 toFloat4(const Tuple& tuple) {

@@ -19,6 +19,42 @@ bool load(Polyhedron& polyhedron, const std::vector<Real>& coordinates, const st
                                    polygons.data(), static_cast<unsigned>(polygons.size()));
 }
 
+TEST(Polyhedron, SupportTakesTheFirstRisingEdgeHoweverManyAVertexHas) {
+    constexpr int sides = 19;
+    std::vector<float> coordinates;
+    std::vector<int> polygons;
+    for (int i = 0; i < sides; ++i) {
+        const float angle = 2 * pi * static_cast<float>(i) / sides;
+        coordinates.insert(coordinates.end(), {std::cos(angle), std::sin(angle), 0});
+        const int next = (i + 1) % sides;
+        polygons.insert(polygons.end(), {i, next, sides, -1, next, i, sides + 1, -1});
+    }
+    coordinates.insert(coordinates.end(), {0, 0, 0.1f, 0, 0, -0.1f});
+    Polyhedron lens;
+    ASSERT_TRUE(load(lens, coordinates, polygons));
+
+    const auto climb = [](const Vector& direction, Polyhedron::Vertex* vertex) {
+        for (unsigned i = 0; i < vertex->edges.getCount();) {
+            Polyhedron::Vertex* end = vertex->edges[i++]->getOtherEnd(vertex);
+            if (direction.dot(end->point) > direction.dot(vertex->point)) {
+                vertex = end;
+                i = 0;
+            }
+        }
+        return vertex;
+    };
+
+    // Seen from nearly above, a single one of the top's edges rises.
+    for (const Polyhedron::Vertex& target : lens.getVertices()) {
+        for (const float tilt : {0.f, 9.9f, -9.9f, 20.f}) {
+            const Vector direction = Vector(target.point) + Vector(0, 0, tilt);
+            for (unsigned start = 0; start < lens.getVertexCount(); ++start)
+                ASSERT_EQ(lens.support(direction, lens.getVertex(start)).vertex,
+                          climb(direction, lens.getVertex(start)));
+        }
+    }
+}
+
 TEST(Polyhedron, KnowsTheAdjacencyOfABox) {
     const RBBoxGeometry box(2, 4, 6);
     ASSERT_EQ(box.getVertexCount(), 8u);

@@ -20,6 +20,12 @@ struct Nearest {
     bool atPositiveEnd = false;
 };
 
+/// The squared distance from the box to the bounds of the axis, which the axis itself cannot undercut.
+float getSquaredGapToBounds(const RBBoxGeometry& box, const Point& centre, const Vector& halfAxis) {
+    const Vector gaps = Vector(centre).abs() - halfAxis.abs() - Vector(box.getCorner());
+    return Vector(std::max(gaps[0], 0.f), std::max(gaps[1], 0.f), std::max(gaps[2], 0.f)).getLengthSquared();
+}
+
 Nearest findNearestToEnd(const RBBoxGeometry& box, const Point& end, bool isPositiveEnd) {
     bool inside = false;
     Direction normal;
@@ -79,9 +85,13 @@ void RBBoxCapsuleDetector::onInteract(float dt) {
 /// The capsule's centre and half axis are in the box's frame.
 void RBBoxCapsuleDetector::detect(const Frame& boxFrame, const Point& centre, const Vector& halfAxis,
                                   float dt) {
-    const Nearest nearest = findNearest(getGeometry1<RBBoxGeometry>(), centre, halfAxis);
-    const Direction normal = boxFrame.transformToParent(nearest.normal);
+    const auto& box = getGeometry1<RBBoxGeometry>();
     const float radius = getGeometry2<RBCapsuleGeometry>().getRadius();
+    if (isOutOfReach(getSquaredGapToBounds(box, centre, halfAxis), radius, dt))
+        return;
+
+    const Nearest nearest = findNearest(box, centre, halfAxis);
+    const Direction normal = boxFrame.transformToParent(nearest.normal);
     const float tolerance = getCollisionEpsilon();
     const float margin = nearest.distance > tolerance ? getClosingMargin(normal, dt) : 0;
     if (nearest.distance == 0 || !(nearest.distance < radius + margin + tolerance))

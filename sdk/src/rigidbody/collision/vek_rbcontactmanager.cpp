@@ -55,6 +55,8 @@ void RBContactManager::updateContact(RBManagedContact* contact) {
 
 bool RBContactManager::hasContact(const RigidBody* body1, const RigidBody* body2, const Point& point,
                                   const Vector& normal, float distance) const {
+    if (distance < m_settings.epsilon)
+        return true;
     float margin = 0;
     if (m_settings.velocityScaling > 0) {
         const float closingSpeed =

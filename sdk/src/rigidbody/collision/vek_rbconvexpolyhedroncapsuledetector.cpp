@@ -72,14 +72,18 @@ void RBConvexPolyhedronCapsuleDetector::detect(float dt) {
 
     const Frame frame = getFrame1();
     const Frame capsuleFrame = getFrame2();
+    const Point centre = frame.transformToLocal(capsuleFrame.getOrigin());
+    const Vector halfAxis = frame.transformToLocal(capsuleFrame.transformToParent(capsule.getExtent()));
+    const Query query{polyhedron, frame, {centre - halfAxis, centre + halfAxis}, capsule.getRadius()};
+    if (isOutOfReach(LineSegment(query.ends[0], query.ends[1]).getSquaredDistanceTo(Point(), nullptr),
+                     polyhedron.getBoundingRadius() + query.radius, dt))
+        return;
+
     const GjkContext<Polyhedron, GjkAxis<RBCapsuleGeometry>> gjk(
         frame, capsuleFrame, &polyhedron, &capsule, m_cachedSupport.get(polyhedron), Point(),
         2 * static_cast<int>(polyhedron.getVertexCount()), true);
     m_cachedSupport.set(polyhedron, gjk.s_hintA);
 
-    const Point centre = frame.transformToLocal(capsuleFrame.getOrigin());
-    const Vector halfAxis = frame.transformToLocal(capsuleFrame.transformToParent(capsule.getExtent()));
-    const Query query{polyhedron, frame, {centre - halfAxis, centre + halfAxis}, capsule.getRadius()};
     if (gjk.overlaps())
         return handlePenetration(query);
 

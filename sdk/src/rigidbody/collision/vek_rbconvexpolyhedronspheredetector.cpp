@@ -44,6 +44,8 @@ void RBConvexPolyhedronSphereDetector::detect(float dt) {
     const Frame frame = getFrame1();
     const Point centre = getFrame2().getOrigin();
     const Point localCentre = frame.transformToLocal(centre);
+    if (isOutOfReach(localCentre.getMagnitudeSquared(), polyhedron.getBoundingRadius() + radius, dt))
+        return;
 
     const Gjk gjk(Frame(), Frame(), &polyhedron, nullptr, m_cachedSupport.get(polyhedron), localCentre,
                   static_cast<int>(polyhedron.getVertexCount()), true);

@@ -6,6 +6,29 @@
 
 namespace vek {
 
+namespace {
+
+/// Looks up ids in a list, which is worth sorting only under a shape that covers many triangles.
+class VoidedFeatures {
+public:
+    explicit VoidedFeatures(Array<unsigned>& ids) : m_ids(ids) {}
+
+    bool contains(unsigned id) {
+        constexpr unsigned longestScan = 128;
+        if (m_ids.getCount() <= longestScan)
+            return std::count(m_ids.begin(), m_ids.end(), id) > 0;
+        if (!std::exchange(m_sorted, true))
+            std::sort(m_ids.begin(), m_ids.end());
+        return std::binary_search(m_ids.begin(), m_ids.end(), id);
+    }
+
+private:
+    Array<unsigned>& m_ids;
+    bool m_sorted = false;
+};
+
+} // namespace
+
 float RBTriangleContactManager::s_maximumMovement = 0;
 int RBTriangleContactManager::s_currentTriangle = -1;
 RBTriangleContactManager::Feature RBTriangleContactManager::s_currentClosestFeature = Feature::Face;
@@ -152,18 +175,13 @@ void RBTriangleContactManager::finish(float dt) {
 
 void RBTriangleContactManager::insertCandidates() {
     const Array<Contact>& candidates = getContacts();
-    Array<unsigned>& edges = getVoidedEdges();
-    Array<unsigned>& vertices = getVoidedVertices();
-    const auto onFace = [](const Contact& candidate) { return candidate.feature == Feature::Face; };
-    if (!std::all_of(candidates.begin(), candidates.end(), onFace)) {
-        std::sort(edges.begin(), edges.end());
-        std::sort(vertices.begin(), vertices.end());
-    }
+    VoidedFeatures edges(getVoidedEdges());
+    VoidedFeatures vertices(getVoidedVertices());
 
     bool allVoided = true;
     for (const Contact& candidate : candidates) {
-        const Array<unsigned>& voided = candidate.feature == Feature::Edge ? edges : vertices;
-        if (onFace(candidate) || !std::binary_search(voided.begin(), voided.end(), candidate.featureId)) {
+        VoidedFeatures& voided = candidate.feature == Feature::Edge ? edges : vertices;
+        if (candidate.feature == Feature::Face || !voided.contains(candidate.featureId)) {
             insert(candidate);
             allVoided = false;
         }

@@ -126,6 +126,7 @@ void RBConvexPolyhedronGeometry::deallocateData() {
     m_faces = {};
     m_edges = {};
     m_vertices = {};
+    m_neighbours = {};
     m_obb = {};
     m_boundingRadius = 0;
     changeVersion();
@@ -224,7 +225,34 @@ void RBConvexPolyhedronGeometry::measure() {
     }
     m_obb = OBB::findOBB(points);
 
+    gatherNeighbours();
     publishTriangles();
+}
+
+void RBConvexPolyhedronGeometry::gatherNeighbours() {
+    constexpr unsigned laneCount = Neighbours::laneCount;
+    unsigned recordCount = 0;
+    for (const Vertex& vertex : m_vertices)
+        recordCount += (vertex.edges.getCount() + laneCount - 1) / laneCount;
+    m_neighbours.allocate(recordCount);
+
+    unsigned unused = getVertexCount();
+    for (const Vertex& vertex : m_vertices) {
+        const unsigned edgeCount = vertex.edges.getCount();
+        unsigned record = getVertexIndex(&vertex);
+        for (unsigned first = 0; first < edgeCount; first += laneCount) {
+            Neighbours& neighbours = m_neighbours.data[record];
+            for (unsigned lane = 0; lane < laneCount; ++lane) {
+                const unsigned edge = first + lane;
+                const Vertex* end = edge < edgeCount ? vertex.edges[edge]->getOtherEnd(&vertex) : &vertex;
+                neighbours.x[lane] = end->point.getX();
+                neighbours.y[lane] = end->point.getY();
+                neighbours.z[lane] = end->point.getZ();
+                neighbours.vertices[lane] = getVertexIndex(end);
+            }
+            record = neighbours.next = first + laneCount < edgeCount ? unused++ : 0;
+        }
+    }
 }
 
 void RBConvexPolyhedronGeometry::scale(float factor) {

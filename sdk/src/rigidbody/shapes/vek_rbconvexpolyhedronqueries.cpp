@@ -1,5 +1,6 @@
 #include "rigidbody/vek_rbconvexpolyhedrongeometry.h"
 
+#include "rigidbody/vek_float4.h"
 #include "rigidbody/vek_gjkcontext.h"
 #include "rigidbody/vek_rbspheregeometry.h"
 #include "vek_profiler.h"
@@ -59,6 +60,34 @@ std::optional<Vector> findSeparation(const RBConvexPolyhedronGeometry& polyhedro
 }
 
 } // namespace
+
+// Each move takes the first edge that leads higher, but one comparison of all neighbours finds it.
+RBConvexPolyhedronGeometry::Support RBConvexPolyhedronGeometry::support(const Vector& direction,
+                                                                        const Support& hint) const {
+    const Vertex* start = checkHint(hint).vertex;
+    if (!start)
+        return {};
+    unsigned best = getVertexIndex(start);
+    float bestHeight = direction.dot(start->point);
+    for (unsigned record = best;;) {
+        const Neighbours& neighbours = m_neighbours.data[record];
+        const auto heightsFrom = [&](unsigned lane) {
+            return direction.getX() * loadFloat4(neighbours.x + lane) +
+                   direction.getY() * loadFloat4(neighbours.y + lane) +
+                   direction.getZ() * loadFloat4(neighbours.z + lane);
+        };
+        const Float4 heights[] = {heightsFrom(0), heightsFrom(4)};
+        if (const unsigned higher = toBits(heights[0] > bestHeight) | toBits(heights[1] > bestHeight) << 4) {
+            const int lane = std::countr_zero(higher);
+            record = best = neighbours.vertices[lane];
+            bestHeight = heights[lane / 4][lane % 4];
+        } else if (neighbours.next != 0) {
+            record = neighbours.next;
+        } else {
+            return getVertex(best);
+        }
+    }
+}
 
 bool RBConvexPolyhedronGeometry::getLineIntersection(const Point& from, const Point& to, float* t,
                                                      Direction* normal, int*, int*, int*) const {

@@ -77,6 +77,7 @@ void RBConvexPolyhedronGeometry::serialize(SerializeInputAdapter* in) {
     m_obb = in->readOBB();
     if (!readRecords(in))
         deallocateData();
+    gatherNeighbours();
     publishTriangles();
 }
 
