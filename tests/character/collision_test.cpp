@@ -380,6 +380,46 @@ TEST_F(CharacterCollision, AMeshIsNoticedAtOnceAfterAJump) {
     EXPECT_EQ(step().size(), 1u);
 }
 
+TEST_F(CharacterCollision, TrianglesAreUnlockedWhenNoCapsuleNeedsThem) {
+    const std::pair<const char*, std::function<void(Character*)>> endings[] = {
+        {"removal", [&](Character* doll) { world.engine.remove(doll); }},
+        {"departure",
+         [](Character* doll) {
+             doll->translate({0, 50, 0});
+         }},
+        {"loss of capsules",
+         [](Character* doll) {
+             for (const Bone* bone : doll->getBones())
+                 doll->removeBoneGeometries(bone);
+         }},
+        {"sleep", [&](Character* doll) { EXPECT_TRUE(fallsAsleep({doll})); }},
+    };
+    world.module->setDeactivationFlushing(true);
+
+    // So few triangles are never evicted, and fill the first slots.
+    const RigidBody* ground = addTerrain(world, ElementId::TriangleMesh, 2);
+    const RBTriangleCache& cache =
+        itemCast<RBCustomTriangleMeshGeometry>(elementOf(ground)->getGeometry())->getTriangleCache();
+    const auto countLocks = [&] {
+        unsigned locks = 0;
+        for (unsigned slot = 0; slot < cache.getCount(); ++slot)
+            locks += cache.getRefCount(static_cast<int>(slot));
+        return locks;
+    };
+
+    for (const auto& [name, end] : endings) {
+        Character* doll = add(newHumanoid());
+        doll->rotate({-1.4f, 0.1f, 0.1f});
+        world.step(40);
+        EXPECT_GT(countLocks(), 0u) << name;
+        end(doll);
+        world.step(2);
+        EXPECT_EQ(countLocks(), 0u) << name;
+        world.engine.remove(doll);
+        delete doll;
+    }
+}
+
 TEST_F(CharacterCollision, DetectorsThatAHostRegistersTestTheEnds) {
     world.engine.registerVolatileInteraction(ElementId::Character, ElementId::HeightField,
                                              CharacterRBHeightFieldDetector());
