@@ -13,8 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
-
 namespace vek::test {
 namespace {
 
@@ -36,13 +34,6 @@ struct Decoder {
     BytesInputStream stream;
     BinarySerializeInputAdapter in{&stream, nullptr};
 };
-
-Bytes reals(std::initializer_list<float> values) {
-    Bytes bytes;
-    for (const float value : values)
-        bytes = bytes + bigEndian(std::bit_cast<std::uint32_t>(value));
-    return bytes;
-}
 
 TEST(Encoding, ScalarsAndStringsAreBigEndian) {
     const Bytes bytes = encode([](SerializeOutputAdapter& out) {
@@ -69,16 +60,17 @@ TEST(Encoding, ScalarsAndStringsAreBigEndian) {
 
 TEST(Encoding, CompoundValuesKeepTheirOrder) {
     const Matrix base(1, 2, 3, 4, 5, 6, 7, 8, 9);
-    const Bytes matrix = reals({1, 2, 3, 4, 5, 6, 7, 8, 9});
+    const Bytes matrix = realBytes({1, 2, 3, 4, 5, 6, 7, 8, 9});
     const Frame frame(base, Point(10, 11, 12));
     const Bytes bytes = encode([&](SerializeOutputAdapter& out) {
         out.writeFrame(frame);
         out.writeOBB(OBB(base, Point(10, 11, 12), Vector(13, 14, 15)));
         out.writePlane(Plane(0, 1, 0, 5));
     });
-    EXPECT_EQ(bytes, reals({10, 11, 12}) + matrix + matrix + reals({13, 14, 15, 10, 11, 12, 0, 1, 0, 5}));
+    EXPECT_EQ(bytes,
+              realBytes({10, 11, 12}) + matrix + matrix + realBytes({13, 14, 15, 10, 11, 12, 0, 1, 0, 5}));
 
-    Decoder decoder(bytes + reals({0, 0, 2, 6}));
+    Decoder decoder(bytes + realBytes({0, 0, 2, 6}));
     EXPECT_TRUE(decoder.in.readFrame() == frame);
     const OBB box = decoder.in.readOBB();
     EXPECT_TRUE(box.getBase() == base && box.getOrigin() == Point(10, 11, 12));

@@ -4,6 +4,7 @@
 #include "vek_outputstream.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -38,6 +39,18 @@ inline Bytes littleEndian(std::uint32_t word) {
     Bytes bytes = bigEndian(word);
     std::reverse(bytes.begin(), bytes.end());
     return bytes;
+}
+
+/// The values as a snapshot stores them.
+inline Bytes realBytes(std::initializer_list<float> values) {
+    Bytes bytes;
+    for (const float value : values)
+        bytes = bytes + bigEndian(std::bit_cast<std::uint32_t>(value));
+    return bytes;
+}
+
+inline bool containsBytes(const Bytes& bytes, const Bytes& part) {
+    return std::search(bytes.begin(), bytes.end(), part.begin(), part.end()) != bytes.end();
 }
 
 /// What the two streams below share. They use no library memory.

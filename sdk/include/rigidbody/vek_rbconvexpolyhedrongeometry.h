@@ -90,6 +90,9 @@ public:
         Vertex* vertex = nullptr;
     };
 
+    /// Follows the indices of each face in a polygon list.
+    static constexpr int endOfPolygon = -1;
+
     RBConvexPolyhedronGeometry();
 
     /// These load the geometry as `loadGeometry` does.

@@ -12,8 +12,8 @@ namespace vek {
 /// A static mesh of vertices and index triples, either copied or read in place from the host's memory.
 ///
 /// Queries walk a tree of boxes, from which degenerate triangles are left out. A triangle's index is its
-/// position in the index array. Loading drops the materials, so set them afterwards. A copy shares only what
-/// the host owns.
+/// position in the index array. Replacing the triangles drops the materials, so set them after loading. A
+/// copy shares only what the host owns.
 class VEK_API RBTriangleMeshGeometry : public RBCustomTriangleMeshGeometry, public AABBTreeMeshProvider {
     VEK_ITEM(RBTriangleMeshGeometry, RBCustomTriangleMeshGeometry, 2045)
 

@@ -43,7 +43,8 @@ Cloud pointsOnSphere(Random& random, int count) {
     return cloud;
 }
 
-// What a polyhedron geometry relies on: one closed surface, behind the plane of each face's first three vertices.
+// What a polyhedron geometry relies on: one closed surface, behind the plane of each face's first three
+// vertices.
 testing::AssertionResult isClosedAndConvex(const ConvexHull& hull) {
     const Array<Point>& vertices = hull.getVertices();
     const std::vector<Face> faces = facesOf(hull);
@@ -97,7 +98,8 @@ TEST(ConvexHull, ABoxComesOutSlightlySmallerWhateverLiesInsideIt) {
         EXPECT_EQ(facesOf(hull).size(), 6u);
         EXPECT_EQ(hull.getVertices().getCount(), 8u);
         for (const Point& vertex : hull.getVertices()) {
-            const Vector relative = Vector(frame.transformToLocal(vertex)).multiplyComponentWise(Vector(1, 2, 3).invert());
+            const Vector relative =
+                Vector(frame.transformToLocal(vertex)).multiplyComponentWise(Vector(1, 2, 3).invert());
             EXPECT_TRUE(isNear(relative.abs(), {0.9895f, 0.9895f, 0.9895f}, 0.0015f));
         }
     }

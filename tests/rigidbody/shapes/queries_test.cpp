@@ -3,6 +3,7 @@
 #include "rigidbody/vek_rbconvexpolyhedrongeometry.h"
 #include "rigidbody/vek_rbspheregeometry.h"
 #include "support/math_checks.h"
+#include "vek_triangle.h"
 
 #include <algorithm>
 #include <functional>
@@ -212,6 +213,47 @@ TEST(ShapeQueries, BoxMatchesItsDistanceFunction) {
 
 TEST(ShapeQueries, PolyhedronMatchesItsDistanceFunction) {
     checkShape(Cuboid({0.5f, 1, 1.5f}), boxDistance({0.5f, 1, 1.5f}));
+}
+
+float distanceToFaces(const RBConvexPolyhedronGeometry& polyhedron, const Point& point) {
+    float least = maxFloat;
+    for (const auto& face : polyhedron.getFaces()) {
+        const auto& corners = face.vertices;
+        for (unsigned i = 2; i < corners.getCount(); ++i) {
+            const Triangle triangle(corners[0]->point, corners[i - 1]->point, corners[i]->point);
+            least = std::min(least, triangle.getSquaredDistanceTo(point));
+        }
+    }
+    return std::sqrt(least);
+}
+
+TEST(ShapeQueries, ClosestPointsOfHullsMatchAScanOfTheirFaces) {
+    Random random;
+    for (const unsigned pointCount : {4, 4, 4, 4, 5, 6, 12, 30}) {
+        Array<Point> cloud;
+        while (cloud.getCount() < pointCount)
+            cloud.append(Point(Vector(random.direction())));
+        RBConvexPolyhedronGeometry hull;
+        ASSERT_TRUE(hull.loadGeometry(cloud.getData(), pointCount, 0.001f));
+
+        for (int i = 0; i < 300 && !HasFailure(); ++i) {
+            const Point point = random.point(i % 2 == 0 ? 3 : 0.7f);
+            const Point closest = findClosest(hull, point).point;
+            EXPECT_NEAR(closest.getDistanceTo(point), distanceToFaces(hull, point), 1e-3f) << pointCount;
+            EXPECT_LT(distanceToFaces(hull, closest), 1e-3f) << pointCount;
+        }
+    }
+}
+
+TEST(ShapeQueries, ATetrahedronMayTakeMoreStepsThanItHasVertices) {
+    const Point corners[] = {{0.70145f, 0.57175f, -0.67559f},
+                             {0.60539f, -0.13169f, 0.48967f},
+                             {0.47807f, 0.08747f, -0.313f},
+                             {0.85761f, 0.50373f, 0.53866f}};
+    const int polygons[] = {0, 1, 2, -1, 3, 1, 0, -1, 2, 1, 3, -1, 0, 2, 3, -1};
+    const RBConvexPolyhedronGeometry sliver(corners, 4, polygons, 16);
+    const Point point(0.45897f, 0.36942f, -0.22565f);
+    EXPECT_NEAR(findClosest(sliver, point).point.getDistanceTo(point), distanceToFaces(sliver, point), 1e-4f);
 }
 
 TEST(ShapeQueries, SegmentsThatTouchOrRunAlongAnAxis) {

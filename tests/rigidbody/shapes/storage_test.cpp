@@ -9,7 +9,6 @@
 #include "support/snapshots.h"
 #include "vek_engine.h"
 
-#include <bit>
 #include <memory>
 
 namespace vek::test {
@@ -29,17 +28,6 @@ Bytes words(std::initializer_list<std::uint32_t> values) {
     for (const std::uint32_t value : values)
         bytes = bytes + bigEndian(value);
     return bytes;
-}
-
-Bytes reals(std::initializer_list<float> values) {
-    Bytes bytes;
-    for (const float value : values)
-        bytes = bytes + bigEndian(std::bit_cast<std::uint32_t>(value));
-    return bytes;
-}
-
-bool contains(const Bytes& bytes, const Bytes& part) {
-    return std::search(bytes.begin(), bytes.end(), part.begin(), part.end()) != bytes.end();
 }
 
 // What a few segments and points find, to compare a copy with its original.
@@ -105,16 +93,16 @@ TEST_F(ShapeStorage, ElementsCarryTheirGeometries) {
 }
 
 TEST_F(ShapeStorage, RecordsKeepTheirLayout) {
-    EXPECT_TRUE(contains(saveItem(&capsule), reals({1, 2, 3, 0.5f})));
+    EXPECT_TRUE(containsBytes(saveItem(&capsule), realBytes({1, 2, 3, 0.5f})));
 
     const Bytes snapshot = saveItem(&tetrahedron);
     const Bytes countsAndFirstFace =
-        words({4, 6, 4}) + reals({0, 0, -1, -0.0f}) + words({3, 0, 1, 2, 3, 0, 2, 1});
-    const Bytes firstEdge = reals({0, 1, 0, 2}) + words({0, 2, 0, 2});
-    const Bytes lastVertex = reals({0, 0, 3}) + words({3, 3, 4, 5, 3, 1, 2, 3});
-    EXPECT_TRUE(contains(snapshot, countsAndFirstFace));
-    EXPECT_TRUE(contains(snapshot, firstEdge));
-    EXPECT_TRUE(contains(snapshot, lastVertex));
+        words({4, 6, 4}) + realBytes({0, 0, -1, -0.0f}) + words({3, 0, 1, 2, 3, 0, 2, 1});
+    const Bytes firstEdge = realBytes({0, 1, 0, 2}) + words({0, 2, 0, 2});
+    const Bytes lastVertex = realBytes({0, 0, 3}) + words({3, 3, 4, 5, 3, 1, 2, 3});
+    EXPECT_TRUE(containsBytes(snapshot, countsAndFirstFace));
+    EXPECT_TRUE(containsBytes(snapshot, firstEdge));
+    EXPECT_TRUE(containsBytes(snapshot, lastVertex));
 }
 
 TEST_F(ShapeStorage, DamagedPolyhedraAreRefusedOrSafeToQuery) {

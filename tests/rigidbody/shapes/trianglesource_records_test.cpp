@@ -19,17 +19,6 @@ void insertModule(Engine& engine) {
     engine.insert(VEK_NEW RigidBodyModule(VEK_NEW HarvaneSolver));
 }
 
-Bytes reals(std::initializer_list<float> values) {
-    Bytes bytes;
-    for (const float value : values)
-        bytes = bytes + bigEndian(std::bit_cast<std::uint32_t>(value));
-    return bytes;
-}
-
-bool contains(const Bytes& bytes, const Bytes& part) {
-    return std::search(bytes.begin(), bytes.end(), part.begin(), part.end()) != bytes.end();
-}
-
 template <typename Geometry>
 std::unique_ptr<Geometry> cloneOf(Geometry& geometry) {
     return std::unique_ptr<Geometry>(itemCast<Geometry>(geometry.clone()));
@@ -86,19 +75,19 @@ TEST_F(TriangleSourceRecords, SnapshotsAndClonesHaveTheSameSurface) {
 TEST_F(TriangleSourceRecords, FieldsAreStoredInTheirFixedOrder) {
     const float heights[] = {1, 2, 3, 4, 5, 6};
     field.loadGeometry(heights, 2, 3, 7, 8);
-    EXPECT_TRUE(contains(saveItem(&field),
-                         reals({0, 7, 8}) + hex("00000002 00000003") + reals({6, 1, 1, 2, 3, 4, 5, 6})));
+    EXPECT_TRUE(containsBytes(saveItem(&field), realBytes({0, 7, 8}) + hex("00000002 00000003") +
+                                                    realBytes({6, 1, 1, 2, 3, 4, 5, 6})));
 
     const float vertices[] = {0, 0, 0, 0, 0, 4, 3, 0, 0, 3, 0, 4};
     const int triangles[] = {0, 1, 2, 1, 3, 2};
     mesh.loadGeometry(vertices, 4, triangles, 2);
     const Bytes snapshot = saveItem(&mesh);
-    EXPECT_TRUE(contains(snapshot, reals({1.5f, 0, 2, 1.5f, 0, 2}) + hex("01 00000004 00000006") +
-                                       reals({0, 0, 0, 0, 0, 4, 3, 0, 0, 3, 0, 4}) +
-                                       hex("00000000 00000001 00000002 00000001 00000003 00000002") +
-                                       reals({5})));
+    EXPECT_TRUE(containsBytes(snapshot, realBytes({1.5f, 0, 2, 1.5f, 0, 2}) + hex("01 00000004 00000006") +
+                                            realBytes({0, 0, 0, 0, 0, 4, 3, 0, 0, 3, 0, 4}) +
+                                            hex("00000000 00000001 00000002 00000001 00000003 00000002") +
+                                            realBytes({5})));
     // The root's links to triangles 1 and 0, an empty material table, and no material list.
-    EXPECT_TRUE(contains(snapshot, hex("0003 0001 00000000 00")));
+    EXPECT_TRUE(containsBytes(snapshot, hex("0003 0001 00000000 00")));
 }
 
 TEST_F(TriangleSourceRecords, TheHostsArraysReachACloneButNotAFile) {
@@ -115,7 +104,7 @@ TEST_F(TriangleSourceRecords, TheHostsArraysReachACloneButNotAFile) {
     expectSameSurface(clone.get(), mesh);
     EXPECT_EQ(clone->getExtraGeometryData(3), 13);
 
-    EXPECT_TRUE(contains(saveItem(&mesh), hex("00 00000009 00000006 00000000 00000000")));
+    EXPECT_TRUE(containsBytes(saveItem(&mesh), hex("00 00000009 00000006 00000000 00000000")));
     expectSameSurface(roundTrip(&mesh, engine), Mesh());
 }
 
@@ -155,8 +144,8 @@ TEST_F(TriangleSourceRecords, ADebuggerIsSentTheTriangles) {
 
     // First as they collide, then split along the other diagonal.
     const Bytes size = littleEndian(4 + 2 * 48);
-    EXPECT_TRUE(contains(recorder.getBytes(), size + block({v[0], v[2], v[1], v[2], v[3], v[1]})));
-    EXPECT_TRUE(contains(recorder.getBytes(), size + block({v[0], v[3], v[2], v[0], v[1], v[3]})));
+    EXPECT_TRUE(containsBytes(recorder.getBytes(), size + block({v[0], v[2], v[1], v[2], v[3], v[1]})));
+    EXPECT_TRUE(containsBytes(recorder.getBytes(), size + block({v[0], v[3], v[2], v[0], v[1], v[3]})));
     EXPECT_EQ(recorder.getLabels(&field), std::vector<std::string>(2, "Triangle data"));
 }
 

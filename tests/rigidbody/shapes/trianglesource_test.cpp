@@ -243,6 +243,14 @@ TEST(TriangleMesh, RaysThroughTheVerticesOfAFlatMeshHit) {
         EXPECT_EQ(surfaceHeight(mesh, vertex.getX(), vertex.getZ()), 0.0f);
 }
 
+TEST(TriangleMesh, ABoxThatTouchesAFlatMeshCollectsItAtAnyHeight) {
+    for (float height = 1e-4f; height < 1000; height *= 1.05f) {
+        const float vertices[] = {0, height, 0, 0, height, 4, 3, height, 0, 3, height, 4};
+        const int triangles[] = {0, 1, 2, 1, 3, 2};
+        ASSERT_EQ(collect(Mesh(vertices, 4, triangles, 2), {{1, height, 1}, {}}).getCount(), 2u) << height;
+    }
+}
+
 TEST(TriangleMesh, ASingleValidTriangleAnswersEveryQuery) {
     const double vertices[] = {0, 1, 0, 0, 1, 4, 4, 1, 0, 8, 1, 0};
     const int triangles[] = {0, 0, 1, 0, 1, 2, 0, 2, 3};
@@ -319,14 +327,15 @@ TEST(TriangleMesh, ReadsAnUnalignedQuantizedStripInPlace) {
     EXPECT_EQ(extra, 6);
 }
 
-TEST(TriangleMesh, MaterialsAreCopiedWithItAndDroppedByALoad) {
+TEST(TriangleMesh, MaterialsAreCopiedWithItAndDroppedByASecondLoad) {
     const Terrain terrain(2, 2);
-    Mesh mesh = terrain.makeMesh();
+    Mesh mesh;
     RBMaterial stone;
     Array<RBMaterial*> table;
     table.append(&stone);
     const unsigned char positions[] = {1, 0};
     mesh.setMaterialTable(table);
+    mesh.loadGeometry(terrain.vertices.data(), 4, terrain.indices.data(), 2);
     mesh.setTriangleMaterialList(positions);
 
     const Mesh copy = mesh;

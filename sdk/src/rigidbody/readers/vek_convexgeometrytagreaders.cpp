@@ -70,7 +70,7 @@ void RBConvexPolyhedronGeometryTagReader::PolygonsTagReader::onContents(float va
 }
 
 void RBConvexPolyhedronGeometryTagReader::PolygonsTagReader::onEnd() {
-    constexpr int endOfPolygon = -1;
+    constexpr int endOfPolygon = RBConvexPolyhedronGeometry::endOfPolygon;
     if (!m_polygons.isEmpty() && m_polygons.getLast() != endOfPolygon)
         m_polygons.append(endOfPolygon);
 }

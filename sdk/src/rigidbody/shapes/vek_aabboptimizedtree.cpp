@@ -47,6 +47,17 @@ Vector divide(float numerator, const Vector& denominators) {
     return quotients;
 }
 
+/// What every half extent grows by. Truncation moves a centre by up to a step of its own, which far from the
+/// origin is much more than a step of the extents. A flat box has no other slack, so this also covers the
+/// rounding of the centre, and is never so small that it vanishes in `divide`.
+Vector centreErrorOf(const Vector& centreStep) {
+    constexpr float stepsWithRounding = 1.02f;
+    Vector error;
+    for (int axis = 0; axis < 3; ++axis)
+        error[axis] = centreStep[axis] > 0 ? std::max(stepsWithRounding * centreStep[axis], 2 * epsilon) : 0;
+    return error;
+}
+
 int truncate(float scaled) {
     return static_cast<int>(clamp(scaled, -quantizedRange, quantizedRange));
 }
@@ -78,11 +89,10 @@ bool AABBOptimizedTree::Build(AABBTree* tree) {
     if (tree->Walk(&TreeSurvey::include, &survey) > maxDepth || survey.largestPrimitive >= maxPrimitiveCount)
         return false;
 
-    // Truncation moves a centre by up to a step of its own, which far from the origin is much more than a
-    // step of the extents. So every half extent grows by a centre step.
     m_centreQuantization = divide(quantizedRange, survey.largestCentre);
     m_centreDequantization = divide(1, m_centreQuantization);
-    m_extentQuantization = divide(quantizedRange, survey.largestExtent + m_centreDequantization);
+    m_extentQuantization =
+        divide(quantizedRange, survey.largestExtent + centreErrorOf(m_centreDequantization));
     m_extentDequantization = divide(1, m_extentQuantization);
 
     m_nodes = Buffer<AABBOptimizedNode>(leafCount - 1, nodeAllocationType);
@@ -99,7 +109,7 @@ std::uint16_t AABBOptimizedTree::pack(const AABBTreeNode& source, unsigned& next
     const unsigned index = nextIndex++;
     AABBOptimizedNode& node = m_nodes[index];
     const Point& centre = source.getAABB().getOrigin();
-    const Vector extent = source.getAABB().getExtent() + m_centreDequantization;
+    const Vector extent = source.getAABB().getExtent() + centreErrorOf(m_centreDequantization);
     for (int axis = 0; axis < 3; ++axis) {
         node.m_centre[axis] = static_cast<std::int16_t>(truncate(centre[axis] * m_centreQuantization[axis]));
         node.m_extent[axis] =

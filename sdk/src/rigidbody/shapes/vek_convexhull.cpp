@@ -32,6 +32,8 @@ constexpr float shortestEdge = 0.001f;
 constexpr float cornerClearance = 0.01f;
 constexpr float planeStep = 0.001f;
 constexpr float weldDistance = 0.001f;
+constexpr float leastMergeDistance = 4 * negligible;
+constexpr float mergeDistancePerTolerance = 0.1f;
 
 // A larger cloud is thinned out half by half first, since the full test takes cubic time.
 constexpr unsigned largestDirectCloud = 12;
@@ -54,7 +56,8 @@ public:
 
     // False for a cloud that is not finite, or no thicker than the rounding of its coordinates.
     bool hasVolume() const {
-        const float noise = 8 * epsilon * (m_extent.getLength() + m_mean.getLength());
+        constexpr float relativeNoise = 8 * epsilon;
+        const float noise = relativeNoise * (m_extent.getLength() + m_mean.getLength());
         return m_extent.getX() > noise && m_extent.getY() > noise && m_extent.getZ() > noise;
     }
 
@@ -93,7 +96,8 @@ bool isExteriorPoint(const Array<Point>& points, const Point& a) {
             return !ConvexHull::colinear(a, b, c) &&
                    ConvexHull::isSupportingPlane(planeFacingAwayFrom(Point(), a, b, c), points, negligible);
         };
-        return ConvexHull::isExteriorEdge(points, a, b - a) && std::any_of(points.begin(), points.end(), spansFace);
+        return ConvexHull::isExteriorEdge(points, a, b - a) &&
+               std::any_of(points.begin(), points.end(), spansFace);
     });
 }
 
@@ -101,9 +105,10 @@ Array<Point> mergeClosePoints(const Array<Point>& points, float distance) {
     const float squaredLimit = std::max(square(distance), 2 * epsilon);
     Array<Point> merged;
     for (const Point& point : points) {
-        Point* const nearest = std::min_element(merged.begin(), merged.end(), [&](const Point& a, const Point& b) {
-            return a.getSquaredDistanceTo(point) < b.getSquaredDistanceTo(point);
-        });
+        Point* const nearest =
+            std::min_element(merged.begin(), merged.end(), [&](const Point& a, const Point& b) {
+                return a.getSquaredDistanceTo(point) < b.getSquaredDistanceTo(point);
+            });
         if (nearest != merged.end() && nearest->getSquaredDistanceTo(point) < squaredLimit)
             *nearest = nearest->getMidpointTo(point);
         else
@@ -139,7 +144,8 @@ bool ConvexHull::generate(const Array<Point>& points) {
 
     Array<Point> exterior;
     findExteriorPoints(cloud, exterior);
-    findSupportingPlanes(mergeClosePoints(exterior, std::max(0.1f * m_tolerance, 4 * negligible)));
+    const float mergeDistance = std::max(mergeDistancePerTolerance * m_tolerance, leastMergeDistance);
+    findSupportingPlanes(mergeClosePoints(exterior, mergeDistance));
     createCube();
     carve();
     collectResult();
@@ -172,9 +178,10 @@ bool ConvexHull::isSupportingPlane(const Plane& plane, const Array<Point>& point
                        [&](const Point& point) { return plane.getNormalProjection(point) < margin; });
 }
 
-// Seen along the line, the points fan out to both sides of the way to the centre. They fit behind a plane when
-// the fan opens no wider than a half turn.
-bool ConvexHull::isExteriorEdge(const Array<Point>& points, const Point& start, Vector edge, const Point& centre) {
+// Seen along the line, the points fan out to both sides of the way to the centre. They fit behind a plane
+// when the fan opens no wider than a half turn.
+bool ConvexHull::isExteriorEdge(const Array<Point>& points, const Point& start, Vector edge,
+                                const Point& centre) {
     if (edge.getLength() < shortestEdge)
         return false;
     const Direction axis(edge);
@@ -261,7 +268,8 @@ void ConvexHull::findSupportingPlanes(const Array<Point>& points) {
 }
 
 void ConvexHull::createCube() {
-    constexpr unsigned faces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1}, {1, 5, 7, 3}, {7, 6, 2, 3}, {0, 2, 6, 4}};
+    constexpr unsigned faces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1},
+                                      {1, 5, 7, 3}, {7, 6, 2, 3}, {0, 2, 6, 4}};
     for (unsigned i = 0; i < 8; ++i)
         m_hullPoints.append(VEK_NEW HullPoint{Point(i & 4 ? 1 : -1, i & 2 ? 1 : -1, i & 1 ? 1 : -1)});
     for (const auto& face : faces) {
@@ -331,7 +339,8 @@ void ConvexHull::clipPolygon(HullPolygon& polygon, const Plane& plane, unsigned 
             clipped.append(previous);
         if (plane.intersectsLine(*previous, *current)) {
             const Vector edge = *current - *previous;
-            HullPoint* crossing = findOrAddPoint(*previous - edge * (height / plane.getNormal().dot(edge)), firstNewPoint);
+            HullPoint* crossing =
+                findOrAddPoint(*previous - edge * (height / plane.getNormal().dot(edge)), firstNewPoint);
 
             // The two crossings of a narrow face may have been welded into one.
             if (!clipped.contains(crossing))
@@ -371,7 +380,8 @@ void ConvexHull::closeCut(const Plane& plane, unsigned firstNewPoint) {
     const auto angleOf = [&](const Point* corner) {
         return std::atan2(sideways.dot(*corner - mean), backward.dot(*corner - mean));
     };
-    std::sort(cap->begin() + 1, cap->end(), [&](const Point* a, const Point* b) { return angleOf(a) < angleOf(b); });
+    std::sort(cap->begin() + 1, cap->end(),
+              [&](const Point* a, const Point* b) { return angleOf(a) < angleOf(b); });
 }
 
 } // namespace vek

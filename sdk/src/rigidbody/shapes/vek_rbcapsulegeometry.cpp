@@ -175,6 +175,7 @@ void RBCapsuleGeometry::serialize(SerializeInputAdapter* in) {
     RBGeometry::serialize(in);
     m_extent = in->readVector();
     m_radius = in->readReal();
+    changeVersion();
     publish(false);
 }
 

@@ -15,8 +15,6 @@ using Vertex = RBConvexPolyhedronGeometry::Vertex;
 using Edge = RBConvexPolyhedronGeometry::Edge;
 using Face = RBConvexPolyhedronGeometry::Face;
 
-constexpr int endOfPolygon = -1;
-
 template <typename Record, typename Predicate>
 Record* findFirst(const Set<Record*>& records, Predicate predicate) {
     const auto found = std::find_if(records.begin(), records.end(), predicate);

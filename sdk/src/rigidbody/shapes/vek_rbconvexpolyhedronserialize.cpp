@@ -108,8 +108,8 @@ bool RBConvexPolyhedronGeometry::readRecords(SerializeInputAdapter* in) {
         readLinks(in, vertex.faces, m_faces);
     }
 
-    const bool isEmpty = faceCount == 0 && edgeCount == 0 && vertexCount == 0;
-    return !in->hasFailed() && in->expect(isEmpty || isClosed());
+    const bool hasNoRecords = faceCount == 0 && edgeCount == 0 && vertexCount == 0;
+    return !in->hasFailed() && in->expect(hasNoRecords || isClosed());
 }
 
 } // namespace vek

@@ -4,6 +4,7 @@
 #include "serialize/vek_serializeoutputadapter.h"
 #include "vek_debuggertriangles.h"
 #include "vek_flushableobjectagent.h"
+#include "vek_pointbounds.h"
 #include "vek_rayhits.h"
 #include "vek_remotedebug.h"
 
@@ -67,9 +68,7 @@ void RBCustomTriangleMeshGeometry::setExtent(const AABB& box) {
 
 void RBCustomTriangleMeshGeometry::setExtent(float minX, float maxX, float minY, float maxY, float minZ,
                                              float maxZ) {
-    const Vector minimum(minX, minY, minZ);
-    const Vector maximum(maxX, maxY, maxZ);
-    setExtent(AABB(Point((minimum + maximum) * 0.5f), (maximum - minimum) * 0.5f));
+    setExtent(PointBounds{Vector(minX, minY, minZ), Vector(maxX, maxY, maxZ)}.getAABB());
 }
 
 void RBCustomTriangleMeshGeometry::publishTriangles() const {

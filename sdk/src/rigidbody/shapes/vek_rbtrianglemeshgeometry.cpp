@@ -135,7 +135,9 @@ bool RBTriangleMeshGeometry::load(const Source* vertices, unsigned vertexCount, 
     if ((!vertices && vertexCount != 0) || (!triangles && triangleCount != 0))
         return refuse(arrayMissing);
 
-    deallocateData();
+    // A material table that was set ahead of the first load stays.
+    if (m_indicesSize != 0 || !m_ownsData)
+        deallocateData();
     allocateData(vertexCount, 3 * triangleCount);
     std::copy_n(triangles, m_indicesSize, m_indices.begin());
     for (unsigned i = 0; i < m_vertexCount; ++i)

@@ -127,8 +127,7 @@ bool RBTriangleMeshGeometry::getLineIntersection(const Point& from, const Point&
     const LineSegment segment(from, to);
     SegmentProbe probe(m_tree, segment);
 
-    // Every hit shortens the probe. Triangles meet the whole segment, so that equal hits have equal
-    // fractions.
+    // Hits shorten only the probe: triangles meet the whole segment, so that equal hits get equal fractions.
     std::optional<unsigned> nearest;
     float nearestHit = maxFloat;
     forEachCandidate(probe, [&](unsigned triangle) {
