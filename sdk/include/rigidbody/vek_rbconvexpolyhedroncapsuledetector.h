@@ -7,8 +7,9 @@ namespace vek {
 
 /// Collides a convex polyhedron, as element 1, with a capsule.
 ///
-/// The capsule touches with the two ends of its axis or, unless both are in reach, also with every edge near
-/// the axis. An axis that enters the polyhedron is pushed out through one face.
+/// The capsule touches with the two ends of its axis and, unless both are in reach and nothing between them
+/// is nearer, also with every edge near the axis. An axis that enters the polyhedron is pushed out through
+/// one face.
 class VEK_API RBConvexPolyhedronCapsuleDetector : public RBMultipleContactCollisionDetector {
     VEK_ITEM(RBConvexPolyhedronCapsuleDetector, RBMultipleContactCollisionDetector, 2051)
 
@@ -26,7 +27,7 @@ private:
     struct Query;
 
     void handlePenetration(const Query& query);
-    void handleSeparation(const Query& query, const Direction& away, float reach);
+    void handleSeparation(const Query& query, const Direction& away, float distance, float reach);
     bool touch(const Query& query, const Point& onPolyhedron, const Point& onAxis, float reach);
 
     RBVertexHint m_cachedSupport;

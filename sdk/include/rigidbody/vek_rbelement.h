@@ -18,7 +18,10 @@ class VEK_API RBElement : public Element {
     VEK_ABSTRACT_ITEM(RBElement, Element, 2003)
 
 public:
+    /// Meant for a body that is in no engine yet. Otherwise a replaced mesh or height field must live on
+    /// until the body has been removed, since the element's pairs may still hold triangles of it.
     void setGeometry(RBGeometry* geometry);
+
     RBGeometry* getGeometry() const { return m_geometry; }
 
     void setMaterial(RBMaterial* material);

@@ -62,6 +62,7 @@ TEST(SphereDetectors, ABallBouncesAndItsContactIsReported) {
     ball->setContactEventHandler(&listener);
     ball->setVelocity({0, -4, 0}, true);
     world.step(30);
+    // The restitutions add up to a half. The gap that is left at the impact takes a little off the rebound.
     EXPECT_GT(ball->getVelocity().getY(), 1.5f);
     EXPECT_LT(ball->getVelocity().getY(), 2.1f);
     EXPECT_NEAR(impulse, ball->getVelocity().getY() + 4, 1e-3f);
@@ -140,6 +141,29 @@ TEST(Detectors, GiveTheirContactsBackWhenFlushedOrLeftWithoutAModule) {
     world.engine.destroy(world.module);
     world.step();
     EXPECT_FALSE(detectorOf(ball)->hasContact());
+}
+
+TEST(Detectors, DoNotInheritTheVelocityTestOfAnEarlierPair) {
+    World world;
+    addTerrain(world, ElementId::TriangleMesh, 4, 20, [](float x, float) { return x > 9 ? 2.f : 0.f; });
+    const auto addFallingBall = [&] {
+        RigidBody* ball = world.addSphere({1, 0.6f, 2}, 0.5f);
+        findContacts(world, ball);
+        ball->setVelocity({0, -12, 0}, true);
+        return ball;
+    };
+
+    RigidBody* first = addFallingBall();
+    RBCollisionDetector* detector = detectorOf(first);
+    ASSERT_TRUE(detector);
+    detector->setVelocityTest(false);
+    world.step();
+    EXPECT_FALSE(detector->hasContact());
+    world.engine.destroy(first);
+
+    ASSERT_EQ(detectorOf(addFallingBall()), detector);
+    world.step();
+    EXPECT_TRUE(detector->hasContact());
 }
 
 TEST(TriangleManagers, HoldWhatTouchesTheirBoxesAndShareTheCache) {

@@ -117,6 +117,16 @@ TEST(RegisteredPairs, LetGoOfAShapeThatShrinksOrIsReplaced) {
     }
 }
 
+TEST(RegisteredPairs, FindTheEdgeBetweenTwoFacesThatACapsulesEndsTouch) {
+    World world;
+    addPolyhedron(world, {0, 0, 0}, {1, 1, 1}, 0);
+    const RigidBody* capsule = world.addCapsule({1.1f, 1.1f, 0}, {0.3f, -0.3f, 0}, 0.4f);
+    float deepest = 0;
+    for (const Touch& contact : findContacts(world, capsule))
+        deepest = std::min(deepest, contact.error);
+    EXPECT_NEAR(deepest, std::hypot(0.1f, 0.1f) - 0.4f - 0.01f, 1e-4f);
+}
+
 TEST(RegisteredPairs, KeepAMixedPileOnTopOfABowl) {
     constexpr float size = 0.4f;
     const auto bowl = [](float x, float z) { return 0.05f * (x * x + z * z); };

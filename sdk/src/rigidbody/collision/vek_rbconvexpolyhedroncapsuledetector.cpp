@@ -92,7 +92,7 @@ void RBConvexPolyhedronCapsuleDetector::detect(float dt) {
     const float tolerance = getCollisionEpsilon();
     const float reach = query.radius + tolerance + (distance > tolerance ? getClosingMargin(away, dt) : 0);
     if (distance > 0 && distance <= reach)
-        handleSeparation(query, frame.transformToLocal(away), reach);
+        handleSeparation(query, frame.transformToLocal(away), distance, reach);
 }
 
 void RBConvexPolyhedronCapsuleDetector::handlePenetration(const Query& query) {
@@ -115,14 +115,15 @@ void RBConvexPolyhedronCapsuleDetector::handlePenetration(const Query& query) {
     }
 }
 
-/// `away` leads from the polyhedron to the axis, and `reach` is the distance from the axis that makes a
-/// contact.
+/// The axis lies `distance` from the polyhedron along `away`, and `reach` is the distance from the axis that
+/// makes a contact.
 void RBConvexPolyhedronCapsuleDetector::handleSeparation(const Query& query, const Direction& away,
-                                                         float reach) {
+                                                         float distance, float reach) {
     // What is out of reach along `away` alone needs no closer look.
     const Polyhedron& polyhedron = query.polyhedron;
     const Point summit = polyhedron.support(away, m_cachedSupport.get(polyhedron));
     int touchingEnds = 0;
+    float nearestEnd = maxFloat;
     for (const Point& end : query.ends) {
         if (away.dot(end - summit) >= reach)
             continue;
@@ -130,8 +131,12 @@ void RBConvexPolyhedronCapsuleDetector::handleSeparation(const Query& query, con
             polyhedron.getClosestPoint(end, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
         if (touch(query, closest, end, reach))
             ++touchingEnds;
+        nearestEnd = std::min(nearestEnd, end.getDistanceTo(closest));
     }
-    if (touchingEnds == 2)
+
+    // Two ends carry the whole axis, unless they touch different faces and the edge between those is nearer.
+    constexpr float distanceAccuracy = 0.001f;
+    if (touchingEnds == 2 && nearestEnd < distance + distanceAccuracy)
         return;
 
     const LineSegment axis(query.ends[1], query.ends[0]);
