@@ -6,6 +6,7 @@
 #include "vehicle/vek_vdifferential.h"
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,30 @@ TEST_F(Car, AxesPlaceTheWheelsUnlessTheyAreDegenerate) {
     const Matrix base({1, 0, 0}, {0, 0, 1}, {0, -1, 0});
     EXPECT_TRUE(isNear(car->getWheel(VCar::rightRear)->getLocalAttachmentFrame(), Frame(base, {0.8f, 1, 2})));
     EXPECT_TRUE(isNear(car->getWheel(VCar::leftRear)->getLocalAttachmentFrame(), Frame(base, {-0.8f, 1, 2})));
+}
+
+// In its first step, a car on the ground queues one event for each wheel and then one for its motor.
+TEST_F(Car, QueuedEventsGoWithTheirSource) {
+    VCar* car = nullptr;
+    const std::pair<std::function<void()>, int> cases[] = {{[] {}, 5},
+                                                           {[&] { delete car->setMotor(nullptr); }, 4},
+                                                           {[&] { delete car->setWheel(2, nullptr); }, 4},
+                                                           {[&] { world.engine.remove(car); }, 1}};
+    for (const auto& test : cases) {
+        int delivered = 0;
+        Listener<Event> listener([&](Event&) {
+            if (delivered++ == 0)
+                test.first();
+        });
+        car = addCar(world, {0, 0.28f, 0});
+        car->getMotor()->setMotorEventHandler(&listener);
+        for (unsigned index = 0; index < VCar::wheelCount; ++index)
+            car->getWheel(index)->setGroundContactEventHandler(&listener);
+        world.step();
+        EXPECT_EQ(delivered, test.second);
+        world.engine.remove(car);
+        delete car;
+    }
 }
 
 TEST_F(Car, CopiesKeepTheirPartsThoughAClutchBeforeThemIsDropped) {
@@ -258,7 +283,7 @@ TEST_F(CarScenes, Defaults) {
     ASSERT_TRUE(load(R"(
         <rbboxgeometry name="cube" corner="1 1 1"/>
         <vcar name="bare"/>
-        <vcar name="sparse" mass="3" drive="rear" inertia="1 2">
+        <vcar name="sparse" type="-1.5" mass="3" drive="rear" inertia="1 2">
             <rbelement geometry="cube"/> <frontaxis/> <rightfrontwheel/>
         </vcar>)"));
     const VCar* bare = get("bare");
@@ -266,6 +291,7 @@ TEST_F(CarScenes, Defaults) {
     EXPECT_EQ(bare->getDrive(), VCar::frontWheelDrive);
 
     const VCar* sparse = get("sparse");
+    EXPECT_EQ(sparse->getType(), 0xFFFFFFFF);
     EXPECT_EQ(sparse->getDrive(), VCar::rearWheelDrive);
     EXPECT_TRUE(isNear(sparse->getInertiaTensor().getMatrix(), Matrix::diagonal(2, 2, 2)));
     EXPECT_EQ(sparse->getWheel(0)->getLocalAttachmentFrame().getOrigin(), Point(0.5f, 0, -0.75f));

@@ -317,6 +317,48 @@ TEST(BrushTyre, GripGrowsWithSlipUntilTheTreadSlides) {
     EXPECT_TRUE(isNear(coefficients(0, -10, 9), {0, 0.8f, 0}));
 }
 
+TEST(BrushTyre, DrivesSteersBrakesAndReversesOnEveryGround) {
+    for (const ElementId kind : {ElementId::Box, ElementId::HeightField, ElementId::TriangleMesh}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        Track track;
+        if (kind == ElementId::Box)
+            track.addFloor();
+        else
+            addTerrain(track, kind, 16);
+        VCar* car = track.park(track.add<VBrushWheelMaterial>());
+        const auto speed = [car] { return car->getFrame().getZAxis().dot(car->getVelocity()); };
+
+        car->setDrive(VCar::rearWheelDrive);
+        car->setSteeringAngle(0.1f);
+        car->getMotor()->setBrakeConstant1(0);
+        for (const unsigned gear : {1u, 0u}) {
+            driveOff(car, 0.1f, gear);
+            float drive = 0;
+            float yawRates = 0;
+            float speeds = 0;
+            for (int step = 0; step < 200; ++step) {
+                track.run(shortStep);
+                drive += car->getMotor()->getDriveMagnitude();
+                yawRates += car->getAngularVelocity().getY();
+                speeds += speed();
+            }
+
+            // The motor could give 200, but eases off whenever a slipping tyre lets it run ahead. Rolling
+            // friction takes 2 of what it gives, and what spins adds 120 to the mass.
+            EXPECT_GT(drive, 150);
+            const float expected = (drive - 2) / VWheel::defaultRadius / (carMass + 120);
+            EXPECT_NEAR(speed(), gear == 1 ? expected : -expected, 0.03f * expected);
+            EXPECT_NEAR(yawRates / speeds, std::tan(0.1f) / 2.4f, 0.002f);
+
+            car->getMotor()->setInput(0);
+            setBrakes(car, 200);
+            track.run(2);
+            EXPECT_NEAR(speed(), 0, 0.02f);
+            setBrakes(car, 0);
+        }
+    }
+}
+
 TEST(Wheel, SurvivesSnapshotsAndClones) {
     Listener<VWheelGroundContactEvent> listener([](VWheelGroundContactEvent&) {});
     Track track;
@@ -359,6 +401,7 @@ TEST(Wheel, SurvivesSnapshotsAndClones) {
         EXPECT_EQ(twin->getGroundContactEventHandler(), handler);
         EXPECT_EQ(twin->getWheelElement(), copy->getElements()[2]);
         EXPECT_EQ(twin->getWheelElement()->getWheel(), twin);
+        EXPECT_TRUE(twin->getWheelElement()->isManaged() && wheel->getWheelElement()->isManaged());
         EXPECT_EQ(copy->getWheel(3)->getMaterial(), &VWheel::defaultMaterial);
 
         const auto* tyre = itemCast<VBrushWheelMaterial>(twin->getMaterial());

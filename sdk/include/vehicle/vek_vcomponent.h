@@ -30,6 +30,7 @@ public:
 
     /// In each step a component is prepared once, solved in every round in which it is not `isSolved`, and
     /// finished once. `onSolve` leaves it unsolved after a correction, so that the next round checks that.
+    /// Once solved, it is not visited again in that step, even if another component disturbs its axles.
     /// @{
     virtual void beforeSolve(float /*dt*/) {}
     virtual void afterSolve(float /*dt*/) {}

@@ -23,7 +23,8 @@ public:
 
     /// Takes ownership of a component that is in no vehicle, and appends it.
     void insertComponent(VComponent* component);
-    /// Hands the component back to the caller. The last one takes its place in the list.
+    /// Hands the component back to the caller, and drops its queued events. The last component takes its
+    /// place in the list.
     void removeComponent(VComponent* component);
     const Array<VComponent*>& getComponents() const { return m_components; }
 
@@ -47,6 +48,9 @@ public:
     void setAngularTolerance(float tolerance);
     float getAngularTolerance() const { return m_angularTolerance; }
 
+    /// Drops the queued events of all components.
+    void onRemove() override;
+
     void serialize(SerializeOutputAdapter* out) override;
     void serialize(SerializeInputAdapter* in) override;
 
@@ -54,7 +58,7 @@ public:
     /// whole.
     void writeReference(SerializeOutputAdapter* out, VComponent* component) const;
 
-    /// Gives a component of the list that was just read, a new one that the caller owns, or null.
+    /// Gives a component of the list, a new one that the caller owns, or null.
     VComponent* readReference(SerializeInputAdapter* in) const;
 
 protected:

@@ -6,7 +6,8 @@ namespace vek {
 
 class VMotor;
 
-/// Reports that a motor's load has begun to drive it. It is queued, and so arrives when the step ends.
+/// Reports that a motor's load has begun to drive it. It arrives when the step ends, unless the
+/// motor has left its vehicle, or the vehicle its engine, by then.
 class VEK_API VMotorDrivenEvent : public Event {
     VEK_ITEM(VMotorDrivenEvent, Event, 5010)
 

@@ -6,7 +6,8 @@ namespace vek {
 
 class VMotor;
 
-/// Reports that a motor has begun to drive its load. It is queued, and so arrives when the step ends.
+/// Reports that a motor has begun to drive its load. It arrives when the step ends, unless the
+/// motor has left its vehicle, or the vehicle its engine, by then.
 class VEK_API VMotorDrivingEvent : public Event {
     VEK_ITEM(VMotorDrivingEvent, Event, 5009)
 

@@ -45,8 +45,7 @@ public:
     void setMaterial(VWheelMaterial* material);
     VWheelMaterial* getMaterial() const { return m_material; }
 
-    /// Both must be positive, and give the wheel the moment of inertia of a disc. The mass serves nothing
-    /// else.
+    /// Both must be positive, and give the wheel the inertia of a disc. The mass serves nothing else.
     /// @{
     void setRadius(float radius);
     void setMass(float mass);

@@ -6,8 +6,8 @@ namespace vek {
 
 class VWheel;
 
-/// Reports that a wheel has landed, has left the ground, or has rolled onto another element. It is queued,
-/// and arrives when the step ends even if an earlier handler has deleted the wheel.
+/// Reports that a wheel has landed, has left the ground, or has rolled onto another element. It arrives
+/// when the step ends, unless the wheel has left its vehicle, or the vehicle its engine, by then.
 class VEK_API VWheelGroundContactEvent : public Event {
     VEK_ITEM(VWheelGroundContactEvent, Event, 5008)
 

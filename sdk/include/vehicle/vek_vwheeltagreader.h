@@ -1,9 +1,7 @@
 #pragma once
 
-#include "reader/vek_tagreader.h"
+#include "vehicle/vek_vcomponenttagreader.h"
 #include "vehicle/vek_vwheel.h"
-
-#include <memory>
 
 namespace vek {
 
@@ -13,13 +11,11 @@ namespace vek {
 ///
 /// An unknown name gives the default tyre. The load fails if the name is of an item that is no tyre, or if
 /// the radius or the mass is not positive.
-class VEK_API VWheelTagReader : public TagReader {
-    VEK_TAG_READER(VWheelTagReader, TagReader)
+class VEK_API VWheelTagReader : public VComponentTagReader {
+    VEK_TAG_READER(VWheelTagReader, VComponentTagReader)
 
 public:
-    /// Null before the end of the tag. The reader deletes the wheel, unless its parent takes it.
-    VWheel* getWheel() const { return m_wheel.get(); }
-    std::unique_ptr<VWheel> takeWheel() { return std::move(m_wheel); }
+    VWheel* getWheel() const { return getComponent<VWheel>(); }
 
     void onAttribute(const String& name, float value) override;
     void onAttribute(const String& name, const String& value) override;
@@ -27,9 +23,6 @@ public:
     void onEnd() override;
 
 private:
-    float requirePositive(const String& name, float value);
-
-    std::unique_ptr<VWheel> m_wheel;
     Frame m_frame;
     VWheelMaterial* m_material = nullptr;
     float m_radius = VWheel::defaultRadius;

@@ -7,7 +7,7 @@
 #include "vehicle/vek_vdifferential.h"
 #include "vehicle/vek_vgearbox.h"
 #include "vehicle/vek_vmotor.h"
-#include "vehicle/vek_vwheeltagreader.h"
+#include "vehicle/vek_vwheel.h"
 
 #include <algorithm>
 #include <array>
@@ -21,18 +21,6 @@ std::array<float, size> padded(int count, const float* values) {
     std::array<float, size> numbers = {};
     std::copy_n(values, std::min(count, size), numbers.begin());
     return numbers;
-}
-
-template <typename Part>
-Part* releasePart(TagReader* child) {
-    auto* reader = readerCast<VComponentTagReader>(child);
-    return reader ? reader->takeComponent<Part>() : nullptr;
-}
-
-template <>
-VWheel* releasePart(TagReader* child) {
-    auto* reader = readerCast<VWheelTagReader>(child);
-    return reader ? reader->takeWheel().release() : nullptr;
 }
 
 unsigned driveNamed(const String& text) {
@@ -55,7 +43,7 @@ void VCarTagReader::AxisTagReader::onAttribute(const String& name, int count, co
 
 void VCarTagReader::onAttribute(const String& name, float value) {
     if (name == "type")
-        readInteger(name, value, m_type);
+        readType(name, value);
     else if (name == "mass")
         m_mass = value;
     else if (name == "inertia")
@@ -72,6 +60,14 @@ void VCarTagReader::onAttribute(const String& name, int count, const float* valu
         readTuple(name, 3, xyz.data(), m_angularVelocity);
     else if (name == "inertia" && count >= 3)
         readInertia(name, count, values);
+}
+
+// A negative type wraps around, so -1 has all bits set.
+void VCarTagReader::readType(const String& name, float value) {
+    if (value >= 0)
+        readInteger(name, value, m_type);
+    else if (int negative = 0; readInteger(name, value, negative))
+        m_type = static_cast<unsigned>(negative);
 }
 
 void VCarTagReader::readInertia(const String& name, int count, const float* values) {
@@ -126,7 +122,8 @@ void VCarTagReader::takeElement(const String& name, TagReader* child) {
 
 template <typename Part>
 Part* VCarTagReader::take(const String& name, TagReader* child) {
-    Part* part = releasePart<Part>(child);
+    auto* reader = readerCast<VComponentTagReader>(child);
+    Part* part = reader ? reader->takeComponent<Part>() : nullptr;
     if (!part)
         fail("Element '", name, "' makes no such part");
     return part;

@@ -2,9 +2,14 @@
 
 #include "serialize/vek_serializeinputadapter.h"
 #include "serialize/vek_serializeoutputadapter.h"
-#include "vehicle/vek_vcomponent.h"
 #include "vehicle/vek_vehiclemodule.h"
+#include "vehicle/vek_vmotor.h"
+#include "vehicle/vek_vmotordrivenevent.h"
+#include "vehicle/vek_vmotordrivingevent.h"
+#include "vehicle/vek_vwheel.h"
 #include "vehicle/vek_vwheelelement.h"
+#include "vehicle/vek_vwheelgroundcontactevent.h"
+#include "vek_engine.h"
 #include "vek_profiler.h"
 #include "vek_remotedebug.h"
 
@@ -22,6 +27,16 @@ void writeComponent(SerializeOutputAdapter* out, VComponent* component) {
     out->writeUInt32(component ? component->getClassId() : nullComponentId);
     if (component)
         component->serialize(out);
+}
+
+/// Null unless a component sent the event.
+const VComponent* sourceOf(const Event* event) {
+    if (const auto* driving = itemCast<VMotorDrivingEvent>(event))
+        return driving->getSource();
+    if (const auto* driven = itemCast<VMotorDrivenEvent>(event))
+        return driven->getSource();
+    const auto* contact = itemCast<VWheelGroundContactEvent>(event);
+    return contact ? contact->getSource() : nullptr;
 }
 
 } // namespace
@@ -75,6 +90,8 @@ void Vehicle::insertComponent(VComponent* component) {
 }
 
 void Vehicle::removeComponent(VComponent* component) {
+    if (Engine* engine = getEngine())
+        engine->purgeEvents([component](const Event* event) { return sourceOf(event) == component; });
     component->onRemove();
     component->setVehicle(nullptr);
     m_components.remove(component);
@@ -83,6 +100,14 @@ void Vehicle::removeComponent(VComponent* component) {
     for (VComponent* other : m_components)
         other->onComponentRemoved(component);
     invalidateConnections();
+}
+
+void Vehicle::onRemove() {
+    RigidBody::onRemove();
+    getEngine()->purgeEvents([this](const Event* event) {
+        const VComponent* source = sourceOf(event);
+        return source && source->getVehicle() == this;
+    });
 }
 
 void Vehicle::solve(float dt) {
@@ -165,8 +190,10 @@ void Vehicle::writeReference(SerializeOutputAdapter* out, VComponent* component)
 
 VComponent* Vehicle::readReference(SerializeInputAdapter* in) const {
     const std::uint32_t index = in->readUInt32();
-    if (index != notInList)
-        return index < m_componentsAsWritten.getCount() ? m_componentsAsWritten[index] : nullptr;
+    if (index != notInList) {
+        const auto& list = m_componentsAsWritten.isEmpty() ? m_components : m_componentsAsWritten;
+        return index < list.getCount() ? list[index] : nullptr;
+    }
 
     VComponent* component = VehicleModule::createComponent(in->readUInt32());
     if (component)

@@ -190,6 +190,7 @@ void VWheel::onInsert() {
     if (m_element)
         return;
     m_element = VEK_NEW VWheelElement(this);
+    m_element->setManaged(true);
     getVehicle()->insertElement(m_element);
 }
 
@@ -254,6 +255,7 @@ void VWheel::claimElement(std::uint32_t index) {
     if (element && !element->getWheel()) {
         m_element = element;
         element->setWheel(this);
+        element->setManaged(true);
     }
 }
 

@@ -41,9 +41,9 @@ void VBrushWheelMaterialTagReader::onEnd() {
 
 void VWheelTagReader::onAttribute(const String& name, float value) {
     if (name == "radius")
-        m_radius = requirePositive(name, value);
+        readPositive(name, value, m_radius);
     else if (name == "mass")
-        m_mass = requirePositive(name, value);
+        readPositive(name, value, m_mass);
     else if (name == "springstiffness")
         m_springStiffness = value;
     else if (name == "springdamping")
@@ -52,12 +52,6 @@ void VWheelTagReader::onAttribute(const String& name, float value) {
         m_nominalSpringLength = value;
     else if (name == "minimumspringlength")
         m_minimumSpringLength = value;
-}
-
-float VWheelTagReader::requirePositive(const String& name, float value) {
-    if (requireNumbers(name, 1, &value, 1) && value <= 0)
-        fail("Attribute '", name, "' must be positive");
-    return value;
 }
 
 void VWheelTagReader::onAttribute(const String& name, const String& value) {
@@ -71,14 +65,13 @@ void VWheelTagReader::onChildEnd(const String&, TagReader* child) {
 }
 
 void VWheelTagReader::onEnd() {
-    if (!m_wheel)
-        m_wheel.reset(VEK_NEW VWheel(m_material, m_frame));
-    m_wheel->setRadius(m_radius);
-    m_wheel->setMass(m_mass);
-    m_wheel->setSpringStiffness(m_springStiffness);
-    m_wheel->setSpringDamping(m_springDamping);
-    m_wheel->setNominalSpringLength(m_nominalSpringLength);
-    m_wheel->setMinimumSpringLength(m_minimumSpringLength);
+    VWheel* wheel = holdComponent(VEK_NEW VWheel(m_material, m_frame));
+    wheel->setRadius(m_radius);
+    wheel->setMass(m_mass);
+    wheel->setSpringStiffness(m_springStiffness);
+    wheel->setSpringDamping(m_springDamping);
+    wheel->setNominalSpringLength(m_nominalSpringLength);
+    wheel->setMinimumSpringLength(m_minimumSpringLength);
 }
 
 } // namespace vek
