@@ -86,6 +86,45 @@ TEST(ShapeCasts, EveryElementHitsEveryShape) {
     }
 }
 
+/// Half of the default length swallows the start when the two are added to make the box of the sweep.
+TEST(ShapeCasts, WithoutALimitHitWhatIsNearWhereverTheyStart) {
+    Random random;
+    for (const auto& [makeElement, reach] : elements) {
+        for (int round = 0; round < 12; ++round) {
+            CastWorld world;
+            const Frame site = round < 4 ? Frame(Point(-7, 30, 9)) : random.frame(30);
+            RigidBody* target = round % 2 ? addTerrain(world, ElementId::TriangleMesh, 1, 10)
+                                          : world.addBox({0, 0, 0}, {5, 1, 5}, 0);
+            target->setFrame(site);
+            ShapeCast* cast = world.addCast(makeElement(), site.transformToParent(Frame(Point(1, 5, 2))),
+                                            site.transformToParent(down));
+            const float expected = (round % 2 ? 5 : 4) - reach;
+            EXPECT_NEAR(cast->getLength(), expected, 0.05f) << reach << ", round " << round;
+            cast->forceUpdate(Update::Synchronize);
+            EXPECT_NEAR(cast->getLength(), expected, 0.05f) << reach << ", round " << round;
+        }
+    }
+}
+
+TEST(ShapeCasts, NameTheTriangleThatTheyHit) {
+    for (const auto& [makeElement, reach] : elements) {
+        CastWorld world;
+        const RigidBody* terrain = addTerrain(world, ElementId::TriangleMesh, 2, 20);
+        Array<RBTriangle> triangles;
+        itemCast<RBTriangleMeshGeometry>(elementOf(terrain)->getGeometry())
+            ->collectTriangles(AABB(Vector(20, 20, 20)), &triangles, nullptr, nullptr);
+        ASSERT_EQ(triangles.getCount(), 8u);
+        for (const RBTriangle& triangle : triangles) {
+            Vector centre;
+            for (int i = 0; i < 3; ++i)
+                centre += Vector(triangle.getTriangle().getVertex(i)) * (1.f / 3);
+            const ShapeCast* cast = world.addCast(makeElement(), Point(0, 5, 0) + centre, down, 10);
+            ASSERT_TRUE(cast->hasContact());
+            EXPECT_EQ(cast->getRemoteData(), triangle.getIndex());
+        }
+    }
+}
+
 TEST(ShapeCasts, ASphereHitsASphereWhereTheyFirstTouch) {
     Random random;
     for (int round = 0; round < 100; ++round) {
@@ -231,6 +270,12 @@ TEST(ShapeCasts, AreReadClonedAndSaved) {
         for (unsigned i = 0; i < 4; ++i)
             EXPECT_NEAR(hits[i].length, 4.5f - 0.5f * i, 0.01f) << i;
     }
+
+    Listener<ShapeCastEvent> listener([](ShapeCastEvent&) {});
+    original->setShapeCastEventHandler(&listener);
+    const auto handlerOf = [](Item* cast) { return itemCast<ShapeCast>(cast)->getShapeCastEventHandler(); };
+    EXPECT_EQ(handlerOf(world.insert(original->clone())), &listener);
+    EXPECT_EQ(handlerOf(loadItem(saveItem(original, HandlerMode::Keep), world.engine)), nullptr);
 
     expectSurvivesDamage(
         saveItem(original), [](Engine& engine) { engine.insert(VEK_NEW ShapeCastModule); },

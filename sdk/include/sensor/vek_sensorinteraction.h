@@ -32,8 +32,7 @@ protected:
 
     virtual bool computeOverlap() = 0;
 
-    /// Sends an event if the answer has changed. The handler may have ended this interaction by the time it
-    /// returns.
+    /// Sends an event if the answer has changed. The handler may end this interaction.
     void doEvents();
 
     /// Ends a constructor: shows the interaction to the remote debugger under the name of that class.

@@ -4,8 +4,7 @@
 
 namespace vek {
 
-/// A box around the origin of the element's frame. Sizes are full lengths, and the corner is the half
-/// extents.
+/// A box around the origin of the element's frame. Sizes are full lengths; the corner is half of them.
 class VEK_API BoxShapeCastElement : public ShapeCastElement {
     VEK_ITEM(BoxShapeCastElement, ShapeCastElement, 11007)
 

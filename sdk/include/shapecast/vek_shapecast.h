@@ -86,8 +86,7 @@ public:
     /// Casts now. Outside an engine it hits nothing.
     void forceUpdate(ForceUpdateType type);
 
-    /// Casts now in an engine, which the cast enters just for that. Does nothing if the cast is in one
-    /// already.
+    /// Casts now in an engine, which the cast enters just for that. Does nothing if it is in one already.
     void forceUpdate(Engine* engine);
 
     /// The result of the last cast; see `ShapeCastContact`. A miss has the maximum length and the point at
@@ -112,8 +111,7 @@ public:
     void serialize(SerializeInputAdapter* in) override;
 
 protected:
-    /// Asks every pair for its hit. Unless `force` is set or the cast is dirty, pairs may repeat an earlier
-    /// miss.
+    /// Asks every pair for its hit. Unless it is forced or dirty, pairs may repeat an earlier miss.
     void performCast(bool force);
 
     void onUpdate(float dt) override;
@@ -124,6 +122,7 @@ private:
     void clearResult();
     void record(const ShapeCastContact& hit);
     void announce(float extentLength) const;
+    void publishResult() const;
     void publishExtent(bool first, float length) const;
 
     Frame m_frame;

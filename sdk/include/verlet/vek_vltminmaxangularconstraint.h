@@ -4,8 +4,7 @@
 
 namespace vek {
 
-/// Keeps the angle of a fold on the arc that runs upwards from a minimum to a maximum, and may pass through
-/// 0.
+/// Keeps the angle of a fold on the arc from a minimum up to a maximum. The arc may pass through 0.
 class VEK_API VLTMinMaxAngularConstraint : public VLTAngularConstraint {
 public:
     VLTMinMaxAngularConstraint(VLTObject* object, unsigned particle0, unsigned particle1, unsigned particle2,

@@ -51,9 +51,13 @@ void SensorInteraction::onRemove() {
 
 void SensorInteraction::doEvents() {
     EventHandler* handler = getSensor()->getSensorEventHandler();
-    if (!handler || !std::exchange(m_dirty, false) || computeOverlap() == m_overlapping)
+    if (!handler || !m_dirty)
         return;
-    m_overlapping = !m_overlapping;
+    const bool wasOverlapping = m_overlapping;
+    m_overlapping = computeOverlap();
+    m_dirty = false;
+    if (m_overlapping == wasOverlapping)
+        return;
     if (m_overlapping)
         send<SensorEnterEvent>(*handler);
     else

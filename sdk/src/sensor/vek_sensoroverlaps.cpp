@@ -76,8 +76,7 @@ bool BoxSensorRBCapsuleInteraction::computeOverlap() {
     const LineSegment halfAxis(frame.getOrigin(), frame.transformToParent(capsule.getExtent()));
     const AABB box{Vector(getCorner(getSensor()))};
 
-    // The box measures to the whole line. Where that is nearest beyond an end of the axis, the end is
-    // nearest.
+    // The box measures to the whole line. If that is nearest beyond an end of the axis, the end decides.
     float along = 0;
     const float distanceSquared = box.getSquaredDistanceTo(halfAxis, &along);
     if (std::abs(along) > 1)

@@ -97,6 +97,7 @@ void ShapeCast::setShapeCastEventHandler(EventHandler* handler) {
 void ShapeCast::forceUpdate(ForceUpdateType type) {
     if (type > ForceUpdateType::ChangedPairs)
         return;
+    // The broad phase may send sensor events, whose handlers may destroy the cast.
     const ItemWatch watch(this);
     if (Engine* engine = getEngine()) {
         if (type == ForceUpdateType::Synchronize)
@@ -111,15 +112,19 @@ void ShapeCast::forceUpdate(ForceUpdateType type) {
 void ShapeCast::forceUpdate(Engine* engine) {
     if (isInsertedIntoEngine())
         return;
+    const ItemWatch watch(this);
     engine->insert(this);
-    forceUpdate(ForceUpdateType::Synchronize);
-    engine->remove(this);
+    if (!watch.isGone())
+        forceUpdate(ForceUpdateType::Synchronize);
+    if (!watch.isGone())
+        engine->remove(this);
 }
 
 const Array<ShapeCast::ShapeCastContact>* ShapeCast::getAllContacts() {
+    const ItemWatch watch(this);
     if (m_contacts && m_dirty)
         forceUpdate(ForceUpdateType::Synchronize);
-    return m_contacts.get();
+    return watch.wasDeleted() ? nullptr : m_contacts.get();
 }
 
 void ShapeCast::onUpdate(float) {
@@ -141,10 +146,10 @@ void ShapeCast::onRemove() {
 
 void ShapeCast::performCast(bool force) {
     clearResult();
+    const bool wantsFartherHits = m_mode == ShapeCastMode::Farthest || m_contacts;
     for (Element* element : getElements()) {
         for (ElementInteraction* interaction : element->getVolatileInteractions()) {
             auto* pair = itemCast<ShapeCastInteraction>(interaction);
-            const bool wantsFartherHits = m_mode == ShapeCastMode::Farthest || m_contacts;
             const float limit = wantsFartherHits ? m_maximumLength : m_result.length;
             ShapeCastContact hit;
             if (pair && pair->cast(limit, &hit.length, &hit.point, &hit.normal, &hit.remoteData,
@@ -156,7 +161,10 @@ void ShapeCast::performCast(bool force) {
         }
     }
     m_dirty = false;
+    publishResult();
+}
 
+void ShapeCast::publishResult() const {
     VEK_REPUBLISH(this, "Length", m_result.length);
     VEK_REPUBLISH(this, "Point", m_result.point);
     VEK_REPUBLISH(this, "Normal", m_result.normal);

@@ -115,8 +115,8 @@ BoxShapeCastElement::BoxShapeCastElement(const Frame& frame, const Point& corner
 }
 
 Direction BoxShapeCastElement::getNormalAtLocalPoint(const Point& point) const {
-    // The face is the one that the point has gone farthest towards, as a share of the way. A flat box is all
-    // face.
+    // The face is the one that the point has gone farthest towards, as a share of the way.
+    // A flat box is all face.
     const auto share = [&](int axis) {
         return m_corner[axis] > epsilon ? point[axis] / m_corner[axis] : 1.f;
     };
