@@ -211,6 +211,7 @@
 #include "rigidbody/vek_rbpointconstraint.h"
 #include "rigidbody/vek_rbprismaticjoint.h"
 #include "rigidbody/vek_rbprismaticjointtagreader.h"
+#include "rigidbody/vek_rbshapewatch.h"
 #include "rigidbody/vek_rbsinglecontactcollisiondetector.h"
 #include "rigidbody/vek_rbslidingjoint.h"
 #include "rigidbody/vek_rbslidingjointtagreader.h"

@@ -69,11 +69,13 @@ TEST(AABB, LineDistanceMatchesBruteForceForEveryPatternOfZeroComponents) {
         Vector closest;
         const float squared = box.getSquaredDistanceTo(line, &t, &closest[0], &closest[1], &closest[2]);
         ASSERT_NEAR(squared, oracle::squaredDistanceAlong(line, same, -reach, reach), 1e-4) << trial;
-        ASSERT_NEAR(line.getPointAt(t).getSquaredDistanceTo(box.getOrigin() + closest), squared, 1e-4) << trial;
+        ASSERT_NEAR(line.getPointAt(t).getSquaredDistanceTo(box.getOrigin() + closest), squared, 1e-4)
+            << trial;
         ASSERT_LT(box.getDistanceTo(box.getOrigin() + closest), 1e-5f) << trial;
 
         Vector withoutParameter;
-        box.getSquaredDistanceTo(line, nullptr, &withoutParameter[0], &withoutParameter[1], &withoutParameter[2]);
+        box.getSquaredDistanceTo(line, nullptr, &withoutParameter[0], &withoutParameter[1],
+                                 &withoutParameter[2]);
         ASSERT_EQ(withoutParameter, closest);
     }
 }

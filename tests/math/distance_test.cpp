@@ -43,8 +43,9 @@ TEST(LineSegment, SegmentDistanceMatchesBruteForceAlsoWhenParallelOrOfNoLength) 
     for (int trial = 0; trial < 6000; ++trial) {
         const Vector extent = random.vector(2);
         const Vector parallel = extent * random.real(-3, 3);
-        const Vector pairs[][2] = {{extent, random.vector(2)}, {extent, random.vector(2)}, {extent, parallel},
-                                   {extent, Vector()},         {Vector(), extent},         {Vector(), Vector()}};
+        const Vector pairs[][2] = {{extent, random.vector(2)}, {extent, random.vector(2)},
+                                   {extent, parallel},         {extent, Vector()},
+                                   {Vector(), extent},         {Vector(), Vector()}};
         const LineSegment a(random.point(), pairs[trial % 6][0]);
         const LineSegment b(random.point(), pairs[trial % 6][1]);
 
@@ -92,7 +93,8 @@ TEST(Triangle, SegmentDistanceAndCrossingMatchBruteForce) {
     for (int trial = 0; trial < 6000; ++trial) {
         const Triangle triangle = randomTriangle(random);
         const Vector free = random.vector(2);
-        const Vector extents[] = {free, free, triangle.getNormal().getPerpendicularProjection(free), Vector()};
+        const Vector extents[] = {free, free, triangle.getNormal().getPerpendicularProjection(free),
+                                  Vector()};
         const LineSegment segment(random.point(), extents[trial % 4]);
         const double expected = oracle::squaredDistanceAlong(segment, triangle);
 
@@ -112,7 +114,8 @@ TEST(Triangle, SegmentDistanceAndCrossingMatchBruteForce) {
         float r = -1, s = -1, t = -1;
         const float squared = triangle.getSquaredDistanceTo(segment, &r, &s, &t);
         ASSERT_NEAR(squared, expected, 1e-5) << trial;
-        ASSERT_NEAR(segment.getPointAt(r).getSquaredDistanceTo(triangle.getPointAt(s, t)), squared, 1e-5) << trial;
+        ASSERT_NEAR(segment.getPointAt(r).getSquaredDistanceTo(triangle.getPointAt(s, t)), squared, 1e-5)
+            << trial;
         ASSERT_TRUE(r >= 0 && r <= 1 && isInTriangle(s, t)) << trial;
     }
     EXPECT_GT(crossings, 50);

@@ -17,8 +17,8 @@ TEST(Plane, ConstructorsNormalizeOrGiveTheInvalidPlane) {
 
     const Point same[] = {{1, 2, 3}, {1, 2, 3}, {1, 2, 3}};
     EXPECT_TRUE(plane.isValid());
-    for (const Plane& invalid : {Plane(0, 0, 0, 5), Plane(Point(1, 1, 1), Direction()), Plane(same, 2), Plane(same, 3),
-                                 Plane(Point(0, 0, 1), Point(1, 0, 1), Point(2, 0, 1))})
+    for (const Plane& invalid : {Plane(0, 0, 0, 5), Plane(Point(1, 1, 1), Direction()), Plane(same, 2),
+                                 Plane(same, 3), Plane(Point(0, 0, 1), Point(1, 0, 1), Point(2, 0, 1))})
         EXPECT_FALSE(invalid.isValid());
 }
 
@@ -58,7 +58,8 @@ TEST(Plane, EigenvectorsAreSortedByFallingEigenvalue) {
         using Plane::solveEigen3;
     };
     Point values;
-    EXPECT_EQ(Solver::solveEigen3(Matrix::diagonal(1, 3, 2), values), Matrix({0, -1, 0}, {0, 0, 1}, {1, 0, 0}));
+    EXPECT_EQ(Solver::solveEigen3(Matrix::diagonal(1, 3, 2), values),
+              Matrix({0, -1, 0}, {0, 0, 1}, {1, 0, 0}));
     EXPECT_EQ(values, Point(3, 2, 1));
 
     // A matrix that never converges.

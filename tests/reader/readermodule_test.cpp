@@ -206,7 +206,7 @@ TEST_F(SceneReading, ReadersFailOnWhatTheyCannotUse) {
         {"<directory><thing><part/></thing></directory>", "Element 'part' makes no Part"},
         {"<frame><thing><part/></thing></frame>", "Element 'part' makes no Part"},
         {"<interactionblock object='x' type='1'/>", "Unknown item 'x'"},
-        {"<interactionblock type='-1' type2='1'/>", "Number out of range in 'type'"},
+        {"<interactionblock type='5e9' type2='1'/>", "Number out of range in 'type'"},
         {"<interactionblock type='1' type2='5e9'/>", "Number out of range in 'type2'"},
     };
     for (const auto& [contents, message] : cases)

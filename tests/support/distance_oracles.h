@@ -26,7 +26,8 @@ struct Exact {
 
 inline double squaredDistance(const Exact& point, const Exact& from, const Exact& to) {
     const Exact edge = to - from;
-    const double t = edge.dot(edge) == 0 ? 0 : std::clamp((point - from).dot(edge) / edge.dot(edge), 0.0, 1.0);
+    const double t =
+        edge.dot(edge) == 0 ? 0 : std::clamp((point - from).dot(edge) / edge.dot(edge), 0.0, 1.0);
     const Exact gap = from + edge * t - point;
     return gap.dot(gap);
 }
@@ -43,7 +44,8 @@ inline double squaredDistance(const Exact& point, const Triangle& triangle) {
     };
     if (isLeftOf(a, b) && isLeftOf(b, c) && isLeftOf(c, a))
         return std::pow(normal.dot(point - a), 2) / normal.dot(normal);
-    return std::min({squaredDistance(point, a, b), squaredDistance(point, b, c), squaredDistance(point, c, a)});
+    return std::min(
+        {squaredDistance(point, a, b), squaredDistance(point, b, c), squaredDistance(point, c, a)});
 }
 
 inline double squaredDistance(const Exact& point, const OBB& box) {
@@ -84,8 +86,9 @@ inline double distance(const OBB& a, const OBB& b) {
         for (const int axisBit : {1, 2, 4}) {
             if (corner & axisBit)
                 continue;
-            best = std::min({best, squaredDistanceAlong({cornerOf(a, corner), cornerOf(a, corner | axisBit)}, b),
-                             squaredDistanceAlong({cornerOf(b, corner), cornerOf(b, corner | axisBit)}, a)});
+            best =
+                std::min({best, squaredDistanceAlong({cornerOf(a, corner), cornerOf(a, corner | axisBit)}, b),
+                          squaredDistanceAlong({cornerOf(b, corner), cornerOf(b, corner | axisBit)}, a)});
         }
     }
     return std::sqrt(best);

@@ -128,6 +128,9 @@ protected:
         return true;
     }
 
+    /// `readInteger` for an entity type, where a negative number wraps around: -1 has all bits set.
+    void readType(const String& name, float value, unsigned& type);
+
     /// Takes over the item that the child `name` has made. Fails, with null, unless it has made a `T` and
     /// kept it out of the output container.
     template <typename T>

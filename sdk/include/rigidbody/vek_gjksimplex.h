@@ -8,9 +8,9 @@ namespace vek {
 
 /// Johnson's sub-simplex method: finds the point of a simplex that is closest to the origin.
 ///
-/// The vertices lie in four slots, and a set of slots is a mask with bit i for slot i. The determinants of all
-/// subsets are kept from one vertex to the next, so a new vertex costs only those of the subsets it is part of.
-/// A subset's entries stay valid until one of its slots is filled again.
+/// The vertices lie in four slots, and a set of slots is a mask with bit i for slot i. The determinants of
+/// all subsets are kept from one vertex to the next, so a new vertex costs only those of the subsets it is
+/// part of. A subset's entries stay valid until one of its slots is filled again.
 class VEK_API GjkSimplex {
 public:
     static constexpr int slotCount = 4;
@@ -21,9 +21,9 @@ public:
     static constexpr bool holds(int mask, int slot) { return (mask >> slot & 1) != 0; }
     static constexpr int firstFreeSlot(int mask) { return std::countr_one(static_cast<unsigned>(mask)); }
 
-    /// Puts `vertex` into the first free slot of `bits`, which must not be full. Returns the subset that holds
-    /// the closest point of the grown simplex, and that point in `closest`; 0 and the zero vector if the
-    /// simplex is too degenerate to have one.
+    /// Puts `vertex` into the first free slot of `bits`, which must not be full. Returns the subset that
+    /// holds the closest point of the grown simplex, and that point in `closest`; 0 and the zero vector if
+    /// the simplex is too degenerate to have one.
     int grow(int bits, const Vector& vertex, Vector& closest);
 
     /// Replaces the vertices of `mask` by `points` as seen from `origin`.

@@ -46,7 +46,6 @@ public:
 
 private:
     VCar& getCar();
-    void readType(const String& name, float value);
     void readInertia(const String& name, int count, const float* values);
     void takeElement(const String& name, TagReader* child);
     void takePart(const String& name, TagReader* child);

@@ -68,7 +68,8 @@ private:
         m_parameter = -aboveUpper(face) / m_direction[face];
         for (int axis = 0; axis < 3; ++axis) {
             if (m_direction[axis] > 0.0f)
-                m_closest[axis] = axis == face ? m_extent[axis] : m_start[axis] + m_parameter * m_direction[axis];
+                m_closest[axis] =
+                    axis == face ? m_extent[axis] : m_start[axis] + m_parameter * m_direction[axis];
         }
     }
 
@@ -170,8 +171,8 @@ float AABB::getSquaredDistanceTo(const LineSegment& segment, float* t, float* x,
     return getSquaredDistanceToLine(start, segment.getExtent(), getExtent(), t, x, y, z);
 }
 
-float AABB::getSquaredDistanceToLine(const Point& point, const Vector& direction, const Vector& extent, float* t,
-                                     float* x, float* y, float* z) {
+float AABB::getSquaredDistanceToLine(const Point& point, const Vector& direction, const Vector& extent,
+                                     float* t, float* x, float* y, float* z) {
     const LineBoxQuery query(point, direction, extent);
     if (t)
         *t = query.getLineParameter();

@@ -30,7 +30,8 @@ struct PointSpread {
 
         for (unsigned i = 0; i < count; ++i) {
             const Vector offset = pointAt(i) - mean;
-            scatter += Matrix(offset.scale(offset.getX()), offset.scale(offset.getY()), offset.scale(offset.getZ()));
+            scatter +=
+                Matrix(offset.scale(offset.getX()), offset.scale(offset.getY()), offset.scale(offset.getZ()));
         }
     }
 

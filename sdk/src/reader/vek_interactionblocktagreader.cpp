@@ -40,9 +40,9 @@ void InteractionBlockTagReader::onAttribute(const String& name, const String& va
 
 void InteractionBlockTagReader::onAttribute(const String& name, float value) {
     if (name == "type" || name == "type1")
-        readInteger(name, value, m_type1.emplace());
+        readType(name, value, m_type1.emplace());
     else if (name == "type2")
-        readInteger(name, value, m_type2.emplace());
+        readType(name, value, m_type2.emplace());
 }
 
 void InteractionBlockTagReader::onEnd() {

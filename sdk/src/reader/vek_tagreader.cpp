@@ -35,6 +35,13 @@ bool TagReader::requireNumbers(const String& name, int count, const float* value
     return !hasFailed();
 }
 
+void TagReader::readType(const String& name, float value, unsigned& type) {
+    if (value >= 0)
+        readInteger(name, value, type);
+    else if (int negative = 0; readInteger(name, value, negative))
+        type = static_cast<unsigned>(negative);
+}
+
 void TagReader::failOutOfRange(const String& name) {
     fail("Number out of range in '", name, "'");
 }

@@ -43,7 +43,7 @@ void VCarTagReader::AxisTagReader::onAttribute(const String& name, int count, co
 
 void VCarTagReader::onAttribute(const String& name, float value) {
     if (name == "type")
-        readType(name, value);
+        readType(name, value, m_type);
     else if (name == "mass")
         m_mass = value;
     else if (name == "inertia")
@@ -60,14 +60,6 @@ void VCarTagReader::onAttribute(const String& name, int count, const float* valu
         readTuple(name, 3, xyz.data(), m_angularVelocity);
     else if (name == "inertia" && count >= 3)
         readInertia(name, count, values);
-}
-
-// A negative type wraps around, so -1 has all bits set.
-void VCarTagReader::readType(const String& name, float value) {
-    if (value >= 0)
-        readInteger(name, value, m_type);
-    else if (int negative = 0; readInteger(name, value, negative))
-        m_type = static_cast<unsigned>(negative);
 }
 
 void VCarTagReader::readInertia(const String& name, int count, const float* values) {

@@ -232,7 +232,7 @@ TEST_F(RigidBodyScenes, WhatCannotBeUsedFailsTheLoadAndLeavesNothing) {
         {"<rigidbody ref='m'/>", "'m'"},
         {"<rigidbody ref='b' inertia='1 2 3 4'/>", "'inertia'"},
         {"<rigidbody velocity='1 2'/>", "'velocity'"},
-        {"<rigidbody type='-1'/>", "'type'"},
+        {"<rigidbody type='5e9'/>", "'type'"},
         {"<rigidbody><rbelement geometry='g'/><rbelement/></rigidbody>", "'geometry'"},
         {"<rigidbody><rbelement geometry='m'/></rigidbody>", "'m'"},
         {"<rigidbody><rbelement geometry='g' material='b'/></rigidbody>", "'b'"},

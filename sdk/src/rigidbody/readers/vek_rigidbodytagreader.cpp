@@ -18,7 +18,7 @@ void RigidBodyTagReader::onAttribute(const String& name, float value) {
     if (name == "mass")
         m_mass = value;
     else if (name == "type")
-        readInteger(name, value, m_type);
+        readType(name, value, m_type);
     else if (name == "inertia")
         m_inertiaTensor = InertiaTensor(value, value, value);
 }
