@@ -4,8 +4,7 @@
 
 namespace vek {
 
-/// Pointers, spread over buckets that are `Set`s; `T` is the pointer type. The table owns nothing they point
-/// to.
+/// Pointers, spread over buckets that are `Set`s; `T` is the pointer type. It does not own the objects.
 ///
 /// It starts with 64 buckets and goes from n to 2n - 1 once they average two values. A derived table that
 /// overrides `hash` to look at the objects can `find` a stored one by its contents.
@@ -114,8 +113,7 @@ public:
         m_count = 0;
     }
 
-    /// Spreads the values over nearly twice as many buckets. False, with nothing changed, when memory ran
-    /// out.
+    /// Spreads the values over nearly twice as many buckets. Without memory it changes nothing and fails.
     bool rehash() {
         HashTable old(std::move(*this));
         bool stored = allocateBuckets(old.m_buckets ? 2 * old.m_bucketCount - 1 : initialBucketCount);

@@ -36,8 +36,8 @@ public:
     static constexpr Matrix identity() { return {}; }
     static constexpr Matrix diagonal(float x, float y, float z) { return {x, 0, 0, 0, y, 0, 0, 0, z}; }
 
-    /// A right-handed orthonormal basis whose first column points along `xAxis`; the identity if that is
-    /// zero.
+    /// A right-handed orthonormal basis whose first column points along `xAxis`.
+    /// The zero vector gives the identity.
     static Matrix createONBase(const Vector& xAxis);
 
     constexpr void setIdentity() { *this = identity(); }
@@ -79,8 +79,8 @@ public:
 
     [[nodiscard]] constexpr Matrix transpose() const { return {row0(), row1(), row2()}; }
 
-    /// The absolute value of each element. Of a rotation, it maps a box's half extents to those of its
-    /// bounds.
+    /// The absolute value of each element.
+    /// Of a rotation, it maps a box's half extents to those of its bounds.
     Matrix abs() const { return fromRows(row0().abs(), row1().abs(), row2().abs()); }
 
     constexpr float getDeterminant() const {

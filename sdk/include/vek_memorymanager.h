@@ -54,17 +54,19 @@ public:
 #define VEK_NEW new (__FILE__, __LINE__)
 
 /// Makes `new` and `delete` of a class go through the `MemoryManager`, tagged with the class's name.
-/// It opens the class body and leaves the access private.
+/// It opens the class body and leaves the access private. An array too large to allocate comes out as null.
 #define VEK_ALLOCATED(Class)                                                                                 \
 public:                                                                                                      \
-    VEK_ALLOCATION_OPERATORS(new, delete, #Class)                                                            \
-    VEK_ALLOCATION_OPERATORS(new[], delete[], #Class)                                                        \
+    VEK_ALLOCATION_OPERATORS(new, delete, #Class, false)                                                     \
+    VEK_ALLOCATION_OPERATORS(new[], delete[], #Class, true)                                                  \
 private:
 
 // clang-format off
-#define VEK_ALLOCATION_OPERATORS(New, Delete, tag)                                                            \
-    static void* operator New(std::size_t size) { return ::vek::MemoryManager::allocate(size, tag); }         \
-    static void* operator New(std::size_t size, const char* file, int line) {                                 \
+#define VEK_ALLOCATION_OPERATORS(New, Delete, tag, mayBeNull)                                                 \
+    static void* operator New(std::size_t size) noexcept(mayBeNull) {                                         \
+        return ::vek::MemoryManager::allocate(size, tag);                                                     \
+    }                                                                                                         \
+    static void* operator New(std::size_t size, const char* file, int line) noexcept(mayBeNull) {             \
         return ::vek::MemoryManager::allocate(size, file, line, tag);                                         \
     }                                                                                                         \
     static void* operator New(std::size_t, void* where) noexcept { return where; }                            \

@@ -36,13 +36,12 @@ enum class DebugObjectType : unsigned char {
 ///
 /// Objects announce themselves, their children and their parameters here. Once the host has called `connect`,
 /// each announcement becomes a record on the output stream and in the socket's send buffer; until then it
-/// costs one test of a flag. The host owns both sinks.
+/// costs one test of a flag. The host owns both sinks, and each receives a record in one piece.
 class VEK_API RemoteDebug {
     VEK_ALLOCATED(RemoteDebug)
 
 public:
-    /// Every announcement carries one of these masks, and is sent if it shares a bit with the mask of
-    /// `connect`.
+    /// An announcement carries one of these masks, and is sent if it shares a bit with that of `connect`.
     static constexpr unsigned generalMask = 0xFFFFFF;
     static constexpr unsigned detailMask = 1;
 
@@ -81,8 +80,7 @@ public:
     }
 
     /// Publishes a parameter of `object`. The label's text is sent when `first` is true, its hash always.
-    /// `VEK_PUBLISH` and `VEK_REPUBLISH` call these without evaluating the value unless a debugger is
-    /// connected.
+    /// `VEK_PUBLISH` and `VEK_REPUBLISH` call these, and evaluate the value only for a connected debugger.
     /// @{
     static void writeParameter(float value, const void* object, bool first, const char* label,
                                unsigned mask = generalMask);

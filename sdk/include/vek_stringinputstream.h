@@ -6,8 +6,8 @@
 
 namespace vek {
 
-/// Reads a NUL-terminated text, which must outlive the stream and keep its length. It never reports being
-/// open.
+/// Reads a NUL-terminated text, which must outlive the stream and keep its length.
+/// It never reports being open.
 class VEK_API StringInputStream : public InputStream {
     VEK_ALLOCATED(StringInputStream)
 

@@ -11,13 +11,12 @@ class VEK_API Util {
 public:
     Util() = delete;
 
-    /// Writes the frame as the 16 values of a 4 by 4 matrix, column by column, as graphics interfaces take
-    /// it.
+    /// Writes the frame as a 4 by 4 matrix for graphics interfaces: 16 values, column by column.
     static void createGLMatrixf(float* out, const Frame& frame);
     static void createGLMatrixd(double* out, const Frame& frame);
 
-    /// The first prime above `n` in a series that starts at 53 and roughly doubles; `n` itself beyond its
-    /// end.
+    /// The first prime above `n` in a series that starts at 53 and roughly doubles.
+    /// Beyond the end of the series it is `n` itself.
     static unsigned getLargerPrime(unsigned n);
 };
 

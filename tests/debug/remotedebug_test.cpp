@@ -1,6 +1,7 @@
 #include "support/debug_recorder.h"
 #include "support/scripted_socket.h"
 #include "vek_frame.h"
+#include "vek_memoryoutputstream.h"
 #include "vek_objectid.h"
 #include "vek_plane.h"
 
@@ -75,6 +76,30 @@ TEST(RemoteDebug, EncodesEveryValueType) {
     expectEncoding(true, 10, hex("01"));
     expectEncoding(&child, 11, idOf(&child));
     expectEncoding(static_cast<const void*>(nullptr), 11, hex("00000000"));
+}
+
+TEST(RemoteDebug, WritesARecordOfAnySizeInOnePiece) {
+    struct Sink : MemoryOutputStream {
+        Sink() : MemoryOutputStream(nullptr) {}
+        int write(const void* buffer, unsigned count) override {
+            const auto* bytes = static_cast<const std::uint8_t*>(buffer);
+            pieces.emplace_back(bytes, bytes + count);
+            return 0;
+        }
+        std::vector<Bytes> pieces;
+    } sink;
+
+    std::vector<Bytes> expected;
+    RemoteDebug::setOutputStream(&sink);
+    RemoteDebug::connect(RemoteDebug::generalMask);
+    for (const unsigned length : {0u, 245u, 246u, 70000u}) {
+        RemoteDebug::createObject(&parent, DebugObjectType::Generic, std::string(length, 'n').c_str());
+        expected.push_back(hex("01") + littleEndian(6 + length) + hex("00") + idOf(&parent) +
+                           Bytes(length, 'n') + hex("00"));
+    }
+    RemoteDebug::disconnect();
+    RemoteDebug::setOutputStream(nullptr);
+    EXPECT_EQ(sink.pieces, expected);
 }
 
 TEST(RemoteDebug, SendsOnlyWhatTheMaskAsksFor) {

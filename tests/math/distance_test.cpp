@@ -56,6 +56,11 @@ TEST(LineSegment, SegmentDistanceMatchesBruteForceAlsoWhenParallelOrOfNoLength) 
     }
 }
 
+TEST(LineSegment, ParallelSegmentsWhoseDeterminantIsRoundingNoiseAreMeasuredRight) {
+    const LineSegment segment(Point(), Vector(0.1f, 0.7f, 0));
+    EXPECT_NEAR(segment.getSquaredDistanceTo({Point(-0.1f, -0.7f, 1), Vector(0.3f, 2.1f, 0)}), 1, 1e-6f);
+}
+
 TEST(LineSegment, ParallelSegmentsAreMeasuredAtTheStartOfTheOther) {
     const LineSegment segment(Point(), Vector(4, 0, 0));
     for (const float length : {2.0f, -2.0f}) {

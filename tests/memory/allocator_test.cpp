@@ -4,6 +4,7 @@
 #include "vek_defaultallocator.h"
 #include "vek_flushableobjectagent.h"
 #include "vek_memoryprofiler.h"
+#include "vek_vector.h"
 
 #include <gtest/gtest.h>
 
@@ -194,6 +195,29 @@ TEST(MemoryManager, FlushShrinksTheContainersOfTheAgentsStillRegistered) {
     EXPECT_EQ(oldest.getCapacity(), 0u);
     EXPECT_EQ(dropped.getCapacity(), 4u);
     EXPECT_EQ(newest.getCapacity(), 1u);
+}
+
+TEST(MemoryManager, ScratchStorageIsFreedByAFlushButNotByItsDestructor) {
+    const std::ptrdiff_t before = testAllocator().liveBlocks;
+    int* storage = nullptr;
+    {
+        Scratch<Array<int>> scratch;
+        scratch.take().append(1);
+        MemoryManager::flush();
+        EXPECT_EQ(testAllocator().liveBlocks, before);
+        scratch.take().append(1);
+        storage = scratch.get().getData();
+    }
+    ASSERT_EQ(testAllocator().liveBlocks, before + 1);
+    MemoryManager::deallocate(storage);
+}
+
+TEST(MemoryManager, AnArrayOfObjectsThatGetsNoMemoryIsNotConstructed) {
+    struct : CountingAllocator {
+        void* reallocate(void*, unsigned) override { return nullptr; }
+    } exhausted;
+    const ScopedAllocator scope(exhausted);
+    EXPECT_EQ(VEK_NEW Vector[3], nullptr);
 }
 
 } // namespace

@@ -1,12 +1,14 @@
 #include "vek_remotedebug.h"
 
 #include "platform/vek_byteorder.h"
+#include "vek_array.h"
 #include "vek_frame.h"
 #include "vek_objectid.h"
 #include "vek_outputstream.h"
 #include "vek_plane.h"
 #include "vek_socket.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
@@ -36,6 +38,8 @@ enum class ValueType : std::uint8_t {
     Bool = 10,
     Reference = 11,
 };
+
+constexpr std::size_t usualRecordSize = 256;
 
 using Bytes = std::span<const std::uint8_t>;
 
@@ -70,15 +74,27 @@ void emit(Bytes bytes) {
         socket->send(bytes.data(), size);
 }
 
-/// A record is its type, the length of its fields, and the fields.
+/// A record is its type, the length of its fields, and the fields. The sinks get all of it or nothing.
 void writeRecord(RecordType type, std::initializer_list<Bytes> fields) {
-    std::uint32_t length = 0;
+    std::size_t length = 0;
     for (Bytes field : fields)
-        length += static_cast<std::uint32_t>(field.size());
-    emit(encodeByte(type));
-    emit(toLittleEndian(length));
+        length += field.size();
+    const std::size_t size = sizeof(type) + sizeof(std::uint32_t) + length;
+
+    // Only mesh data and long texts need the heap.
+    std::uint8_t onStack[usualRecordSize];
+    Array<std::uint8_t> onHeap(noStorage);
+    if (size > sizeof(onStack) && !onHeap.grow(size))
+        return;
+    std::uint8_t* const record = size > sizeof(onStack) ? onHeap.getData() : onStack;
+
+    std::uint8_t* end = record;
+    const auto add = [&end](Bytes bytes) { end = std::copy(bytes.begin(), bytes.end(), end); };
+    add(encodeByte(type));
+    add(toLittleEndian(static_cast<std::uint32_t>(length)));
     for (Bytes field : fields)
-        emit(field);
+        add(field);
+    emit({record, size});
 }
 
 void writeValue(ValueType type, Bytes value, const void* object, bool first, const char* label) {

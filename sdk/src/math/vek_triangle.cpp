@@ -112,10 +112,13 @@ PointPair findClosestPair(const Triangle& triangle, const LineSegment& segment) 
     if (!(residual <= crossingTolerance * squaredNormal))
         return search(triangle, segment, {});
 
-    // The distance is convex and 0 at the crossing, so its minimum lies on a bound that the crossing
-    // violates.
-    const Boundaries violated{
-        .edge0 = t < 0.0f, .edge1 = s<0.0f, .edge2 = s + t> 1.0f, .start = r<0.0f, .end = r> 1.0f};
+    // The distance is convex and 0 at the crossing, so its minimum lies on a bound that this violates.
+    Boundaries violated;
+    violated.edge0 = t < 0.0f;
+    violated.edge1 = s < 0.0f;
+    violated.edge2 = s + t > 1.0f;
+    violated.start = r < 0.0f;
+    violated.end = r > 1.0f;
     return violated.any() ? search(triangle, segment, violated) : PointPair{0.0f, r, s, t};
 }
 

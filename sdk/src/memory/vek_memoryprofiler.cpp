@@ -5,7 +5,7 @@
 namespace vek {
 namespace {
 
-// The debugging agent sends these numbers, so the formula is fixed.
+// Hosts pass these numbers to findAllocationType, so the formula is fixed.
 int hashType(const char* name) {
     constexpr unsigned weightStep = 377;
     unsigned hash = 0;
