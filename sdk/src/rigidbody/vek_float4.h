@@ -94,6 +94,7 @@ struct Twist {
     Float4 linear;
     Float4 angular;
 
+    Twist operator+(const Twist& other) const { return {linear + other.linear, angular + other.angular}; }
     Twist operator*(Float4 scale) const { return {linear * scale, angular * scale}; }
 
     void operator+=(const Twist& other) {

@@ -88,9 +88,7 @@ void HarvaneSolver::solve(const Set<RigidBody*>* bodies, const Array<RBConstrain
 
     if (m_parameters.frictionModel == FrictionModel::Fast)
         m_system->applyFastFriction(*constraints);
-    m_system->setUp(*bodies, *constraints);
-    m_system->solveSystem();
-    m_system->applySolution();
+    m_system->solve(*bodies, *constraints);
 }
 
 void HarvaneSolver::bodyRemoved(RigidBody* body) {

@@ -72,26 +72,46 @@ void HarvaneSystem::forget(const RigidBody* body) {
         m_bodies[index].body = nullptr;
 }
 
+void HarvaneSystem::solve(const Set<RigidBody*>& bodies, const Array<RBConstraint*>& constraints) {
+    setUp(bodies, constraints);
+    for (unsigned group = 0; group < m_groups.getCount(); ++group) {
+        const unsigned firstRow = m_rows.getCount();
+        setUpGroup(group, constraints);
+        solveGroup(group);
+        storeImpulses(firstRow);
+    }
+    applySolution();
+}
+
 // Set-up
 
 void HarvaneSystem::setUp(const Set<RigidBody*>& bodies, const Array<RBConstraint*>& constraints) {
     const ProfilerScope scope(ProfilerTask::HarvaneSetup);
-    m_bodies.clear();
-    m_subSteps.clear();
-    m_rows.clear();
-    m_schedule.clear();
+    m_bodies.clearFor(bodies.getCount());
+    m_schedule.clearBodies(bodies.getCount());
+    m_rows.clearFor(constraints.getCount());
+    m_pushingContacts.clearFor(constraints.getCount());
+    m_groups.clear();
 
     for (RigidBody* body : bodies)
         insertBody(body);
-    for (RBConstraint* constraint : constraints)
-        insertConstraint(constraint);
-    m_schedule.finish();
+    for (unsigned index = 0; index < constraints.getCount(); ++index) {
+        RigidBody* const body1 = constraints[index]->getBody1();
+        RigidBody* const body2 = constraints[index]->getBody2();
+        if (!(body1->isActive() || body2->isActive()) || !(body1->isDynamic() || body2->isDynamic()))
+            continue;
+        const unsigned first = insertBody(body1);
+        const unsigned second = insertBody(body2);
+        m_groups.addRow(index, body1->isDynamic() ? first : second, body2->isDynamic() ? second : first);
+    }
+    m_groups.finish();
 }
 
-unsigned HarvaneSystem::insertBody(RigidBody* body) {
-    if (isInSolve(body->getSolverData()))
-        return markedIndex(body->getSolverData());
+inline unsigned HarvaneSystem::insertBody(RigidBody* body) {
+    return isInSolve(body->getSolverData()) ? markedIndex(body->getSolverData()) : addBodyRecord(body);
+}
 
+unsigned HarvaneSystem::addBodyRecord(RigidBody* body) {
     const unsigned index = m_bodies.getCount();
     body->setSolverData(markInSolve(index));
 
@@ -99,6 +119,7 @@ unsigned HarvaneSystem::insertBody(RigidBody* body) {
     record.body = body;
     record.frame = body->getFrame();
     record.startVelocity = velocityOf(*body);
+    record.acceleration = {toFloat4(body->getAcceleration()), toFloat4(body->getAngularAcceleration())};
     if (body->isDynamic()) {
         record.state = body->isActive() ? State::Active : State::Asleep;
         record.inverseMass = body->getInverseMass();
@@ -109,14 +130,23 @@ unsigned HarvaneSystem::insertBody(RigidBody* body) {
         record.makeStatic();
     }
 
-    m_schedule.addBody(record.state == State::Asleep ? Twist{} : record.startVelocity,
-                       record.state == State::Active);
-    if (record.state == State::Active) {
-        const Twist acceleration{toFloat4(body->getAcceleration()), toFloat4(body->getAngularAcceleration())};
-        const float subStep = m_settings.dt / static_cast<float>(m_settings.sweepCount);
-        m_subSteps.append() = {acceleration * splat(subStep), record.startVelocity.angular, index};
-    }
+    m_schedule.addBody(record.state == State::Asleep ? Twist{} : record.startVelocity, record.state);
+    m_groups.addBody();
     return index;
+}
+
+void HarvaneSystem::setUpGroup(unsigned group, const Array<RBConstraint*>& constraints) {
+    const ProfilerScope scope(ProfilerTask::HarvaneSetup, false);
+    const Float4 subStep = splat(m_settings.dt / static_cast<float>(m_settings.sweepCount));
+    m_subSteps.clear();
+    for (const unsigned body : m_groups.getBodies(group))
+        if (const BodyRecord& record = m_bodies[body]; record.state == State::Active)
+            m_subSteps.append() = {record.acceleration * subStep, record.startVelocity.angular, body};
+
+    m_schedule.clearRows();
+    for (const unsigned row : m_groups.getRows(group))
+        insertConstraint(constraints[row]);
+    m_schedule.finish();
 }
 
 inline RowSchedule::Side HarvaneSystem::sideOf(unsigned body, const Twist& jacobian) const {
@@ -134,16 +164,12 @@ inline RowSchedule::Row HarvaneSystem::startRow(const RowRecord& record, const T
 }
 
 void HarvaneSystem::insertConstraint(RBConstraint* constraint) {
-    RigidBody* const body1 = constraint->getBody1();
-    RigidBody* const body2 = constraint->getBody2();
-    if (!(body1->isActive() || body2->isActive()) || !(body1->isDynamic() || body2->isDynamic()))
-        return;
-
     constraint->setSolverData(markInSolve(m_rows.getCount()));
     RowRecord& record = m_rows.append();
     record.constraint = constraint;
-    record.bodies[0] = insertBody(body1);
-    record.bodies[1] = insertBody(body2);
+    record.bodies[0] = markedIndex(constraint->getBody1()->getSolverData());
+    record.bodies[1] = markedIndex(constraint->getBody2()->getSolverData());
+    record.fastFriction = Float4{};
     if (constraint->isContactConstraint())
         insertContact(record);
     else
@@ -234,8 +260,8 @@ void HarvaneSystem::insertFrictionRow(const RowRecord& contact, Float4 tangent) 
 
 // Iteration
 
-void HarvaneSystem::solveSystem() {
-    const ProfilerScope scope(ProfilerTask::HarvaneIterate);
+void HarvaneSystem::solveGroup(unsigned group) {
+    const ProfilerScope scope(ProfilerTask::HarvaneIterate, group == 0);
     for (unsigned sweep = 0; sweep < m_settings.sweepCount; ++sweep) {
         m_schedule.sweep(m_settings.tolerance, m_settings.restSpeed);
         accelerate();
@@ -289,15 +315,27 @@ void HarvaneSystem::applySolution() {
         if (!body.isInsertedIntoEngine())
             record.body = nullptr;
     }
+}
 
-    for (const RowRecord& row : m_rows) {
+void HarvaneSystem::storeImpulses(unsigned firstRow) {
+    const ProfilerScope scope(ProfilerTask::HarvaneApply, false);
+    constexpr unsigned none = ~0u;
+    m_contactsBySlot.assign(m_schedule.getSlotCount(), none);
+    for (unsigned index = firstRow; index < m_rows.getCount(); ++index) {
+        RowRecord& row = m_rows[index];
+        row.impulse = m_schedule.getImpulse(row.slot);
         storeImpulse(row);
         row.constraint->setSolverData(markSolved(row.constraint->getSolverData()));
+        m_contactsBySlot[row.slot] = row.kind == RowKind::Contact && row.impulse != 0 ? index : none;
     }
+
+    for (const unsigned index : m_contactsBySlot)
+        if (index != none)
+            m_pushingContacts.append() = index;
 }
 
 inline void HarvaneSystem::storeImpulse(const RowRecord& row) const {
-    const float impulse = m_schedule.getImpulse(row.slot);
+    const float impulse = row.impulse;
     if (row.kind != RowKind::Friction)
         row.constraint->setMagnitude(impulse);
     if (row.kind == RowKind::Joint || m_settings.frictionModel == FrictionModel::Fast)
@@ -319,16 +357,9 @@ void HarvaneSystem::applyFastFriction(const Array<RBConstraint*>& constraints) {
     reloadVelocities();
 
     const ProfilerScope scope(ProfilerTask::HarvaneFastFriction);
-    m_frictionImpulses.clear();
-    for (RowRecord& row : m_rows) {
-        Float4& impulse = m_frictionImpulses.append() = Float4{};
-        if (row.kind != RowKind::Contact)
-            continue;
-        if (m_bodies[row.bodies[0]].body && m_bodies[row.bodies[1]].body)
-            impulse = applyContactFriction(row);
-        else
-            row.constraint = nullptr;
-    }
+    for (const unsigned index : m_pushingContacts)
+        if (RowRecord& contact = m_rows[index]; !hasForgottenBody(contact))
+            contact.fastFriction = applyContactFriction(contact);
     storeVelocities();
 
     for (RBConstraint* constraint : constraints)
@@ -347,11 +378,11 @@ void HarvaneSystem::reloadVelocities() {
     }
 }
 
-inline Float4 HarvaneSystem::applyContactFriction(const RowRecord& contact) {
-    const float normalImpulse = m_schedule.getImpulse(contact.slot);
-    if (normalImpulse == 0)
-        return Float4{};
+inline bool HarvaneSystem::hasForgottenBody(const RowRecord& row) const {
+    return !m_bodies[row.bodies[0]].body || !m_bodies[row.bodies[1]].body;
+}
 
+inline Float4 HarvaneSystem::applyContactFriction(const RowRecord& contact) {
     Twist& velocity1 = m_schedule.getVelocity(contact.bodies[0]);
     Twist& velocity2 = m_schedule.getVelocity(contact.bodies[1]);
     const Float4 deficit = contact.surfaceVelocity - relativeVelocity(contact, velocity1, velocity2);
@@ -372,7 +403,7 @@ inline Float4 HarvaneSystem::applyContactFriction(const RowRecord& contact) {
     const float slipSpeed = std::sqrt(slipSquared);
     const float friction =
         slipSpeed <= m_settings.restSpeed ? contact.staticFriction : contact.dynamicFriction;
-    const Float4 multiple = splat(std::min(slipSquared / compliance, friction * normalImpulse / slipSpeed));
+    const Float4 multiple = splat(std::min(slipSquared / compliance, friction * contact.impulse / slipSpeed));
     if (m_bodies[side1.body].state != State::Static)
         velocity1 += side1.response * multiple;
     if (m_bodies[side2.body].state != State::Static)
@@ -396,10 +427,13 @@ void HarvaneSystem::storeVelocities() {
 inline void HarvaneSystem::reportFastFriction(RBContactConstraint& contact) const {
     // A contact that sat out the last solve still carries an older mark.
     const unsigned index = markedIndex(contact.getSolverData());
-    if (index >= m_rows.getCount() || (m_rows[index].constraint && m_rows[index].constraint != &contact))
+    if (index >= m_rows.getCount())
+        return;
+    const RowRecord& row = m_rows[index];
+    if (row.constraint != &contact && !(row.kind == RowKind::Contact && hasForgottenBody(row)))
         return;
 
-    const Direction direction(toVector(m_frictionImpulses[index]));
+    const Direction direction(toVector(row.fastFriction));
     contact.setFrictionDirection(direction);
     contact.setFrictionMagnitude(direction.getOriginalLength());
 }

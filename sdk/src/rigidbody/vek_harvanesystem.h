@@ -2,6 +2,7 @@
 
 #include "rigidbody/vek_harvanesolver.h"
 #include "rigidbody/vek_rowschedule.h"
+#include "rigidbody/vek_solvergroups.h"
 #include "vek_frame.h"
 
 namespace vek {
@@ -32,19 +33,18 @@ public:
     /// it to those among `constraints`.
     void applyFastFriction(const Array<RBConstraint*>& constraints);
 
-    void setUp(const Set<RigidBody*>& bodies, const Array<RBConstraint*>& constraints);
-    void solveSystem();
-    void applySolution();
+    void solve(const Set<RigidBody*>& bodies, const Array<RBConstraint*>& constraints);
 
     /// Makes sure that the records never lead to `body` again.
     void forget(const RigidBody* body);
 
 private:
-    enum class State : unsigned char { Static, Active, Asleep };
+    using State = RowSchedule::BodyState;
 
     struct BodyRecord {
         Float4 inverseInertia[3]; ///< Its columns, in world axes.
         Twist startVelocity;
+        Twist acceleration;
         Frame frame;
         float inverseMass;
         State state;
@@ -76,10 +76,12 @@ private:
         Float4 axis;
         Float4 leverArms[2];
         Float4 surfaceVelocity;
+        Float4 fastFriction; ///< The impulse that the next solve's fast friction gives.
         float staticFriction;
         float dynamicFriction;
         unsigned bodies[2];
         unsigned slot;
+        float impulse;
         RowKind kind;
         RBConstraint* constraint; ///< Only compared after the solve, since it may be gone.
     };
@@ -98,7 +100,10 @@ private:
     /// The record that a body's or a row's solver data names: past every record if it names none.
     static unsigned markedIndex(const void* mark);
 
+    void setUp(const Set<RigidBody*>& bodies, const Array<RBConstraint*>& constraints);
     unsigned insertBody(RigidBody* body);
+    unsigned addBodyRecord(RigidBody* body);
+    void setUpGroup(unsigned group, const Array<RBConstraint*>& constraints);
     void insertConstraint(RBConstraint* constraint);
     void insertJointRow(RowRecord& record);
     void insertContact(RowRecord& record);
@@ -107,22 +112,34 @@ private:
     RowSchedule::Row startRow(const RowRecord& record, const Twist& jacobian1, const Twist& jacobian2,
                               float targetSpeed) const;
 
+    void solveGroup(unsigned group);
     void accelerate();
     void limitSpin(Float4& spin, Float4 startSpin, unsigned body) const;
     void integrate();
+
+    void storeImpulses(unsigned firstRow);
     void storeImpulse(const RowRecord& row) const;
+    void applySolution();
 
     void reloadVelocities();
+    bool hasForgottenBody(const RowRecord& row) const;
     Float4 applyContactFriction(const RowRecord& contact);
     void storeVelocities();
     void reportFastFriction(RBContactConstraint& contact) const;
 
     Settings m_settings{};
     RecordPool<BodyRecord> m_bodies{solverBodyTag};
-    RecordPool<SubStep> m_subSteps{solverBodyTag};
     RecordPool<RowRecord> m_rows{solverRowTag};
-    RecordPool<Float4> m_frictionImpulses{solverRowTag};
+    SolverGroups m_groups;
     RowSchedule m_schedule;
+
+    /// The contacts that pushed, in the order of the sweep. Each body meets its own in their original order,
+    /// but neighbours in the list do not wait for each other.
+    RecordPool<unsigned> m_pushingContacts{solverRowTag};
+
+    // Of the group that is being solved.
+    RecordPool<SubStep> m_subSteps{solverBodyTag};
+    RecordPool<unsigned> m_contactsBySlot{solverRowTag};
 };
 
 } // namespace vek

@@ -2,12 +2,17 @@
 
 #include "vek_memorymanager.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstring>
 #include <memory>
 #include <type_traits>
 
 namespace vek {
+
+inline constexpr const char* solverBodyTag = "Harvane/SolverBody";
+inline constexpr const char* solverRowTag = "Harvane/SolverConstraint";
 
 /// An array of plain records that is refilled in every step. Unlike an `Array` it starts on a cache line,
 /// whatever the host's allocator returns.
@@ -26,8 +31,23 @@ public:
     const Record& operator[](unsigned index) const { return m_records[index]; }
     Record* begin() { return m_records; }
     Record* end() { return m_records + m_count; }
+    const Record* begin() const { return m_records; }
+    const Record* end() const { return m_records + m_count; }
 
     void clear() { m_count = 0; }
+
+    /// Empties the pool and makes room for `count` records, in one allocation at most.
+    void clearFor(unsigned count) {
+        clear();
+        if (count > m_capacity)
+            grow(std::bit_ceil(count));
+    }
+
+    void assign(unsigned count, const Record& record) {
+        clearFor(count);
+        m_count = count;
+        std::fill(begin(), end(), record);
+    }
 
     /// A record that the caller fills. The others may move.
     Record& append() {

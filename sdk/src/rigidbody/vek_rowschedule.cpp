@@ -6,20 +6,21 @@
 
 namespace vek {
 
-void RowSchedule::clear() {
-    m_velocities.clear();
-    m_bodyOrders.clear();
+void RowSchedule::clearBodies(unsigned expectedCount) {
+    m_velocities.clearFor(expectedCount);
+    m_bodyOrders.clearFor(expectedCount);
+}
+
+void RowSchedule::addBody(const Twist& velocity, BodyState state) {
+    m_velocities.append() = velocity;
+    m_bodyOrders.append() = {0, state};
+}
+
+void RowSchedule::clearRows() {
     m_occupancies.clear();
     m_batches.clear();
     m_effects.clear();
     m_frictions.clear();
-    while (m_velocities.getCount() < firstBodySlot)
-        m_velocities.append() = Twist{};
-}
-
-void RowSchedule::addBody(const Twist& velocity, bool movable) {
-    m_velocities.append() = velocity;
-    m_bodyOrders.append() = {0, movable};
 }
 
 unsigned RowSchedule::addFrictionRow(const Row& row, const Friction& friction) {
@@ -52,15 +53,15 @@ unsigned RowSchedule::place(const Row& row, unsigned earliestBatch) {
     for (unsigned i = 0; i < 2; ++i) {
         const Side& side = row.sides[i];
         BodyOrder& order = m_bodyOrders[side.body];
-        const unsigned source = side.body + firstBodySlot;
+        Twist& velocity = m_velocities[side.body];
         batch.jacobians[lane][i] = side.jacobian;
-        batch.sources[lane][i] = source;
+        batch.sources[lane][i] = &velocity;
         effect.responses[lane][i] = side.response;
-        effect.destinations[lane][i] = order.movable ? source : sinkSlot;
-        if (order.movable) {
+        effect.destinations[lane][i] = order.state == BodyState::Active ? &velocity : &m_sink;
+        if (order.state != BodyState::Static)
             order.earliestBatch = index + spacing;
-            m_velocities[source] += side.response * splat(impulse);
-        }
+        if (order.state == BodyState::Active)
+            velocity += side.response * splat(impulse);
     }
     return slot;
 }
@@ -91,6 +92,7 @@ unsigned RowSchedule::takeSlot(unsigned earliestBatch) {
 }
 
 void RowSchedule::finish() {
+    static constexpr Twist still{};
     for (unsigned index = 0; index < m_batches.getCount(); ++index) {
         const unsigned rowCount = m_occupancies[index].rowCount;
         if (rowCount == 0)
@@ -104,8 +106,8 @@ void RowSchedule::finish() {
             batch.impulse[lane] = batch.lower[lane] = batch.upper[lane] = 0;
             for (unsigned i = 0; i < 2; ++i) {
                 batch.jacobians[lane][i] = effect.responses[lane][i] = Twist{};
-                batch.sources[lane][i] = stillSlot;
-                effect.destinations[lane][i] = sinkSlot;
+                batch.sources[lane][i] = &still;
+                effect.destinations[lane][i] = &m_sink;
             }
         }
     }
@@ -125,7 +127,6 @@ void RowSchedule::updateFrictionBounds(unsigned index, Float4 speed, float restS
 }
 
 void RowSchedule::sweep(float tolerance, float restSpeed) {
-    Twist* const velocities = m_velocities.begin();
     const Occupancy* const occupancies = m_occupancies.begin();
     Batch* const batches = m_batches.begin();
     const Effect* const effects = m_effects.begin();
@@ -137,8 +138,8 @@ void RowSchedule::sweep(float tolerance, float restSpeed) {
 
         Batch& batch = batches[index];
         const auto speedTerms = [&](unsigned lane) {
-            return products(batch.jacobians[lane][0], velocities[batch.sources[lane][0]]) +
-                   products(batch.jacobians[lane][1], velocities[batch.sources[lane][1]]);
+            return products(batch.jacobians[lane][0], *batch.sources[lane][0]) +
+                   products(batch.jacobians[lane][1], *batch.sources[lane][1]);
         };
         const Float4 speed = sum3(speedTerms(0), speedTerms(1), speedTerms(2), speedTerms(3));
         if (occupancies[index].frictionLanes != 0)
@@ -158,8 +159,8 @@ void RowSchedule::sweep(float tolerance, float restSpeed) {
         const Effect& effect = effects[index];
         const auto apply = [&](unsigned lane) {
             const Float4 impulse = splat(change[lane]);
-            velocities[effect.destinations[lane][0]] += effect.responses[lane][0] * impulse;
-            velocities[effect.destinations[lane][1]] += effect.responses[lane][1] * impulse;
+            for (unsigned i = 0; i < 2; ++i)
+                *effect.destinations[lane][i] = *batch.sources[lane][i] + effect.responses[lane][i] * impulse;
         };
         apply(0);
         apply(1);

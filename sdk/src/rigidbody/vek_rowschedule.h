@@ -5,10 +5,7 @@
 
 namespace vek {
 
-inline constexpr const char* solverBodyTag = "Harvane/SolverBody";
-inline constexpr const char* solverRowTag = "Harvane/SolverConstraint";
-
-/// The velocities and rows of one solve, laid out for the sweep.
+/// The velocities of one solve and the rows of one of its groups, laid out for the sweep.
 ///
 /// Swept one by one, each row would wait for the velocities that the row before it has just changed. But rows
 /// that move no body in common commute exactly, so they are packed four to a batch, each into an early batch
@@ -40,17 +37,22 @@ public:
         float dynamicCoefficient;
     };
 
-    RowSchedule() { clear(); }
+    /// Only an active body changes its velocity. Only a static one may meet its rows in any order.
+    enum class BodyState : unsigned char { Static, Active, Asleep };
 
-    void clear();
+    void clearBodies(unsigned expectedCount);
 
-    /// Bodies are numbered from 0 as they are added. One that is not movable keeps its velocity.
-    void addBody(const Twist& velocity, bool movable);
-    Twist& getVelocity(unsigned body) { return m_velocities[body + firstBodySlot]; }
+    /// Bodies are numbered from 0 as they are added. They all come before the first row.
+    void addBody(const Twist& velocity, BodyState state);
+    Twist& getVelocity(unsigned body) { return m_velocities[body]; }
+
+    /// Makes way for rows that share only static bodies with the earlier ones.
+    void clearRows();
 
     /// Applies the row's starting impulse and returns its slot.
     unsigned addRow(const Row& row) { return place(row, 0); }
     unsigned addFrictionRow(const Row& row, const Friction& friction);
+    unsigned getSlotCount() const { return m_batches.getCount() * width; }
     float getImpulse(unsigned slot) const { return m_batches[slot / width].impulse[slot % width]; }
 
     /// To be called between the last row and the first sweep.
@@ -62,20 +64,13 @@ public:
 private:
     static constexpr unsigned width = 4;
 
-    /// Takes the place of immovable bodies when a sweep writes velocities. Writing even an unchanged value to
-    /// the floor would make every row that reads the floor wait.
-    static constexpr unsigned sinkSlot = 0;
-    /// A velocity of zero that is never written, for spare lanes to read.
-    static constexpr unsigned stillSlot = 1;
-    static constexpr unsigned firstBodySlot = 2;
-
     /// How many batches apart two rows of one body are kept, so that the processor can overlap neighbours.
     static constexpr unsigned spacing = 2;
 
     /// What a sweep reads of every batch.
     struct Batch {
         Twist jacobians[width][2];
-        unsigned sources[width][2];
+        const Twist* sources[width][2];
         Float4 targetSpeed;
         Float4 effectiveMass;
         Float4 impulse;
@@ -86,7 +81,7 @@ private:
     /// What it reads only of a batch whose impulses change.
     struct Effect {
         Twist responses[width][2];
-        unsigned destinations[width][2];
+        Twist* destinations[width][2];
     };
 
     struct Occupancy {
@@ -97,7 +92,7 @@ private:
 
     struct BodyOrder {
         unsigned earliestBatch;
-        bool movable;
+        BodyState state;
     };
 
     struct BatchFriction {
@@ -107,6 +102,10 @@ private:
     unsigned place(const Row& row, unsigned earliestBatch);
     unsigned takeSlot(unsigned earliestBatch);
     void updateFrictionBounds(unsigned index, Float4 speed, float restSpeed);
+
+    /// Takes the place of unmoving bodies when a sweep writes velocities. Writing even an unchanged value to
+    /// the floor would make every row that reads the floor wait.
+    Twist m_sink{};
 
     RecordPool<Twist> m_velocities{solverBodyTag};
     RecordPool<BodyOrder> m_bodyOrders{solverBodyTag};
