@@ -220,7 +220,8 @@ RBConstraint* addRandomRow(World& world, Random& random, const std::vector<Rigid
 TEST(HarvaneSolver, AgreesWithAPlainSweepOfTheRowsInOrder) {
     for (const FrictionModel model :
          {FrictionModel::None, FrictionModel::OneDirection, FrictionModel::TwoDirections}) {
-        for (const unsigned bodyCount : {3u, 12u, 90u}) {
+        // The last has enough islands to be solved in several groups.
+        for (const auto& [bodyCount, islandCount] : {std::pair{3u, 1u}, {12, 1}, {90, 1}, {1300, 130}}) {
             SCOPED_TRACE(testing::Message()
                          << "model " << static_cast<int>(model) << ", bodies " << bodyCount);
             World world;
@@ -234,8 +235,12 @@ TEST(HarvaneSolver, AgreesWithAPlainSweepOfTheRowsInOrder) {
             std::vector<RBConstraint*> rows;
             for (unsigned i = 0; i < bodyCount; ++i)
                 bodies.push_back(addRandomBody(world, random, i));
+            // The islands are interleaved, and all have the first body, which is static.
+            std::vector<std::vector<RigidBody*>> islands(islandCount, {bodies[0]});
+            for (unsigned i = 1; i < bodyCount; ++i)
+                islands[i % islandCount].push_back(bodies[i]);
             for (unsigned i = 0; i < 3 * bodyCount; ++i)
-                rows.push_back(addRandomRow(world, random, bodies));
+                rows.push_back(addRandomRow(world, random, islands[i % islandCount]));
 
             PlainSolver expected(*world.solver, bodies, rows);
             for (const RigidBody* body : bodies)

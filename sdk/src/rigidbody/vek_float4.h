@@ -34,12 +34,6 @@ inline Float4 keep(Float4 value, Mask4 mask) {
     return std::bit_cast<Float4>(std::bit_cast<Mask4>(value) & mask);
 }
 
-inline bool any(Mask4 mask) {
-    using Halves = std::uint64_t __attribute__((vector_size(16)));
-    const auto halves = std::bit_cast<Halves>(mask);
-    return (halves[0] | halves[1]) != 0;
-}
-
 /// Bit i is set if lane i is.
 inline unsigned toBits(Mask4 mask) {
 #ifdef __SSE__
@@ -47,6 +41,10 @@ inline unsigned toBits(Mask4 mask) {
 #else
     return static_cast<unsigned>((mask[0] & 1) | (mask[1] & 2) | (mask[2] & 4) | (mask[3] & 8));
 #endif
+}
+
+inline bool any(Mask4 mask) {
+    return toBits(mask) != 0;
 }
 
 /// From an address of any alignment.

@@ -6,6 +6,17 @@
 
 namespace vek {
 
+namespace {
+
+/// What the spare lanes of a batch read.
+constexpr Twist still{};
+
+/// Takes the place of unmoving bodies when a sweep writes velocities. Writing even an unchanged value to the
+/// floor would make every row that reads the floor wait.
+Twist sink;
+
+} // namespace
+
 void RowSchedule::clearBodies(unsigned expectedCount) {
     m_velocities.clearFor(expectedCount);
     m_bodyOrders.clearFor(expectedCount);
@@ -57,7 +68,7 @@ unsigned RowSchedule::place(const Row& row, unsigned earliestBatch) {
         batch.jacobians[lane][i] = side.jacobian;
         batch.sources[lane][i] = &velocity;
         effect.responses[lane][i] = side.response;
-        effect.destinations[lane][i] = order.state == BodyState::Active ? &velocity : &m_sink;
+        effect.destinations[lane][i] = order.state == BodyState::Active ? &velocity : &sink;
         if (order.state != BodyState::Static)
             order.earliestBatch = index + spacing;
         if (order.state == BodyState::Active)
@@ -92,7 +103,6 @@ unsigned RowSchedule::takeSlot(unsigned earliestBatch) {
 }
 
 void RowSchedule::finish() {
-    static constexpr Twist still{};
     for (unsigned index = 0; index < m_batches.getCount(); ++index) {
         const unsigned rowCount = m_occupancies[index].rowCount;
         if (rowCount == 0)
@@ -107,7 +117,7 @@ void RowSchedule::finish() {
             for (unsigned i = 0; i < 2; ++i) {
                 batch.jacobians[lane][i] = effect.responses[lane][i] = Twist{};
                 batch.sources[lane][i] = &still;
-                effect.destinations[lane][i] = &m_sink;
+                effect.destinations[lane][i] = &sink;
             }
         }
     }

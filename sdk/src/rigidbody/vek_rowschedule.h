@@ -65,7 +65,7 @@ private:
     static constexpr unsigned width = 4;
 
     /// How many batches apart two rows of one body are kept, so that the processor can overlap neighbours.
-    static constexpr unsigned spacing = 2;
+    static constexpr unsigned spacing = 3;
 
     /// What a sweep reads of every batch.
     struct Batch {
@@ -102,10 +102,6 @@ private:
     unsigned place(const Row& row, unsigned earliestBatch);
     unsigned takeSlot(unsigned earliestBatch);
     void updateFrictionBounds(unsigned index, Float4 speed, float restSpeed);
-
-    /// Takes the place of unmoving bodies when a sweep writes velocities. Writing even an unchanged value to
-    /// the floor would make every row that reads the floor wait.
-    Twist m_sink{};
 
     RecordPool<Twist> m_velocities{solverBodyTag};
     RecordPool<BodyOrder> m_bodyOrders{solverBodyTag};

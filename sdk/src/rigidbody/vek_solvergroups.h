@@ -35,7 +35,7 @@ public:
 private:
     /// A group takes islands until it has this many bodies and rows: enough that a sweep finds rows to work
     /// on side by side.
-    static constexpr unsigned groupSize = 1024;
+    static constexpr unsigned groupSize = 2048;
 
     /// A body in a union-find forest. The root of an island is its first body.
     struct Node {
