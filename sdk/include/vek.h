@@ -51,6 +51,7 @@
 #include "vek_interactionevent.h"
 #include "vek_item.h"
 #include "vek_itemcontainer.h"
+#include "vek_itempin.h"
 #include "vek_itemwatch.h"
 #include "vek_linesegment.h"
 #include "vek_list.h"

@@ -33,9 +33,12 @@ class ProximityDetector;
 /// interactions, it does so in the order of their addresses.
 ///
 /// Hooks and event handlers may insert, remove and delete items at any time, the one they are told about
-/// included. Two things are ruled out:
+/// included. Three things are ruled out:
 /// - An item whose removal is under way belongs to whoever began it. `remove` and `destroy` return false for
 ///   it, `insert` and `Entity::setActive` do nothing, and it must not be deleted.
+/// - An item that is inserting or removing parts of its own, as a character does with its bodies and joints,
+///   stays until it has finished: `remove` and `destroy` return false for it too, and its parts must not be
+///   added, replaced or taken away meanwhile. `ItemPin::isPinned` tells.
 /// - Queries, such as `hasContact`, `canDeactivate`, `canInteractWith` and `computeBounds`, must not
 ///   insert, remove or delete anything.
 class VEK_API Engine : public ItemContainer {

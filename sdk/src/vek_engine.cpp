@@ -6,6 +6,7 @@
 #include "vek_agent.h"
 #include "vek_engineinternals.h"
 #include "vek_entityinteraction.h"
+#include "vek_itempin.h"
 #include "vek_proximitydetector.h"
 #include "vek_remotedebug.h"
 
@@ -120,7 +121,7 @@ void Engine::insert(Item* item) {
 }
 
 bool Engine::remove(Item* item) {
-    if (!contains(item) || isBeingRemoved(item))
+    if (!contains(item) || isBeingRemoved(item) || ItemPin::isPinned(item))
         return false;
     {
         const Removal removal(*this, item);

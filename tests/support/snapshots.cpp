@@ -32,13 +32,6 @@ auto load(const Bytes& snapshot, Engine& engine, HandlerMode mode, Read read) {
     return read(in);
 }
 
-std::uint32_t wordAt(const Bytes& bytes, std::size_t position) {
-    std::uint32_t word = 0;
-    for (std::size_t i = 0; i < 4; ++i)
-        word = word << 8 | bytes.at(position + i);
-    return word;
-}
-
 /// Where the table of contents gives the size of each record.
 std::vector<std::size_t> findRecordSizes(const Bytes& snapshot) {
     std::vector<std::size_t> positions;

@@ -21,6 +21,13 @@ Bytes saveAll(const ItemContainer& container, HandlerMode mode = HandlerMode::Di
 
 constexpr std::size_t firstRecordPosition = 14;
 
+inline std::uint32_t wordAt(const Bytes& bytes, std::size_t position) {
+    std::uint32_t word = 0;
+    for (std::size_t i = 0; i < 4; ++i)
+        word = word << 8 | bytes.at(position + i);
+    return word;
+}
+
 /// Reads the item that `saveItem` saved, and all that it refers to, into an engine that has the modules of
 /// their classes. It needs no `SerializeModule`.
 Item* loadItem(const Bytes& snapshot, Engine& engine, HandlerMode mode = HandlerMode::Discard);

@@ -10,6 +10,7 @@
 #include "serialize/vek_serializeinputadapter.h"
 #include "serialize/vek_serializeoutputadapter.h"
 #include "vek_engine.h"
+#include "vek_itempin.h"
 #include "vek_livewalk.h"
 #include "vek_remotedebug.h"
 
@@ -104,6 +105,7 @@ void Bone::setType(BoneType type) {
     if (type == m_type || (!m_parent && type == BoneType::NotSimulated))
         return;
 
+    const ItemPin pin(m_character);
     removeRBElements();
     m_type = type;
     if (m_character)
@@ -141,6 +143,8 @@ void Bone::stopSimulating() {
 // The tree
 
 Bone* Bone::addChildBone(Bone* bone) {
+    const ItemPin pin(m_character);
+    const ItemPin previousPin(bone->m_character);
     if (Bone* previous = bone->m_parent; previous && previous != this) {
         previous->m_children.remove(bone);
         previous->onChildrenChanged();
@@ -155,6 +159,7 @@ Bone* Bone::addChildBone(Bone* bone) {
 }
 
 Bone* Bone::removeChildBone(Bone* bone) {
+    const ItemPin pin(m_character);
     if (!m_children.remove(bone))
         return bone;
     bone->setCharacter(nullptr);
@@ -278,6 +283,7 @@ bool Bone::isRigidBodyInserted() const {
 // The joint
 
 CharacterJoint* Bone::setJoint(CharacterJoint* joint) {
+    const ItemPin pin(m_character);
     if (m_joint) {
         if (isJointInserted())
             removeJoint();
@@ -344,6 +350,7 @@ void Bone::unbindJoints() {
 // Rigid-body elements
 
 void Bone::insertRBElement(RBElement* element, bool blockInteractions) {
+    const ItemPin pin(m_character);
     AABB bounds;
     element->computeBounds(bounds, Frame());
     element->setManaged(true);
@@ -364,6 +371,7 @@ Bone::RBElementInfo& Bone::appendRBElement(RBElement* element, const Frame& fram
 }
 
 void Bone::removeRBElement(RBElement* element) {
+    const ItemPin pin(m_character);
     const auto found = std::find_if(m_rbElements.begin(), m_rbElements.end(),
                                     [element](const auto& info) { return info->element == element; });
     if (found == m_rbElements.end())
@@ -383,6 +391,7 @@ void Bone::setRBElementFrame(unsigned index, const Frame& frame) {
 }
 
 void Bone::setRBElementInteractionsBlocked(unsigned index, bool blocked) {
+    const ItemPin pin(m_character);
     m_rbElements[index]->blockInteractions = blocked;
     liftBlock(*m_rbElements[index]);
 }
@@ -429,8 +438,7 @@ void Bone::removeRBElements() {
         Engine* const engine = body->getEngine();
         const bool wasInserted = engine && engine->remove(body);
         detach(info->element);
-        // A handler may have taken the character out of the engine meanwhile.
-        if (wasInserted && getEngine())
+        if (wasInserted)
             engine->insert(body);
     }
     for (Bone* child : m_children)

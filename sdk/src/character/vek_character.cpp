@@ -10,6 +10,7 @@
 #include "serialize/vek_binaryserializeoutputadapter.h"
 #include "vek_engine.h"
 #include "vek_growablememorybuffer.h"
+#include "vek_itempin.h"
 #include "vek_memoryinputstream.h"
 #include "vek_memoryoutputstream.h"
 #include "vek_profiler.h"
@@ -127,6 +128,7 @@ unsigned Character::getGeometryCollisionGroupMask(const Bone* bone1, const Bone*
 // Life in an engine
 
 void Character::onInsert() {
+    const ItemPin pin(this);
     invalidatePairList();
     if (!m_rootBone)
         return;
@@ -184,6 +186,7 @@ void Character::synchronize(float dt) {
     if (!isInsertedIntoEngine() || !m_rootBone)
         return;
 
+    const ItemPin pin(this);
     m_rootBone->updateFrameWithChildren(dt);
     if (!std::exchange(m_jointsValid, true)) {
         m_rootBone->removeJoints();
@@ -302,6 +305,7 @@ Character* Character::clone(Engine* engine) {
 }
 
 void Character::detachRBElements() {
+    const ItemPin pin(this);
     if (m_rootBone)
         m_rootBone->removeRBElements();
     m_rbElementsValid = false;

@@ -4,6 +4,7 @@
 #include "rigidbody/vek_rbangularspringdamper.h"
 #include "rigidbody/vek_rigidbodymodule.h"
 #include "vek_engine.h"
+#include "vek_itempin.h"
 
 #include <utility>
 
@@ -101,6 +102,7 @@ float CharacterUprightLock::getDeviation() const {
 // In the engine
 
 void CharacterUprightLock::onInsert() {
+    const ItemPin pin(this);
     if (m_mode == Mode::Soft)
         insertSprings();
     else if (RigidBody* body = bodyOf(m_bone))
@@ -136,6 +138,7 @@ void CharacterUprightLock::onRemove() {
 }
 
 void CharacterUprightLock::restart() {
+    const ItemPin pin(this);
     if (const Engine* engine = getEngine(); engine && engine->contains(this)) {
         onRemove();
         onInsert();

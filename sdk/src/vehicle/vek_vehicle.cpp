@@ -10,6 +10,7 @@
 #include "vehicle/vek_vwheelelement.h"
 #include "vehicle/vek_vwheelgroundcontactevent.h"
 #include "vek_engine.h"
+#include "vek_itempin.h"
 #include "vek_profiler.h"
 #include "vek_remotedebug.h"
 
@@ -90,6 +91,7 @@ void Vehicle::insertComponent(VComponent* component) {
 }
 
 void Vehicle::removeComponent(VComponent* component) {
+    const ItemPin pin(this);
     if (Engine* engine = getEngine())
         engine->purgeEvents([component](const Event* event) { return sourceOf(event) == component; });
     component->onRemove();

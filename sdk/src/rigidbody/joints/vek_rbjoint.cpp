@@ -7,6 +7,7 @@
 #include "vek_engine.h"
 #include "vek_flushableobjectagent.h"
 #include "vek_interactionblock.h"
+#include "vek_itempin.h"
 
 #include <utility>
 
@@ -125,11 +126,13 @@ void RBJoint::raiseBlock() {
     m_membership.block = block;
     block->setManaged(true);
     RemoteDebug::addChild(this, block);
+    const ItemPin pin(this);
     m_membership.engine->insert(block);
 }
 
 void RBJoint::liftBlock() {
     if (InteractionBlock* block = std::exchange(m_membership.block, nullptr)) {
+        const ItemPin pin(this);
         m_membership.engine->remove(block); // `removeAll` may have come to the block first.
         delete block;
     }
