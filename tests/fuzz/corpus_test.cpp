@@ -18,10 +18,13 @@ void replay(const char* folder, void (*target)(const Bytes&)) {
          std::filesystem::directory_iterator(std::filesystem::path(VEK_SOURCE_DIR) / folder)) {
         std::ifstream file(entry.path(), std::ios::binary);
         const auto blocksBefore = (MemoryManager::flush(), testAllocator().liveBlocks);
-        target(Bytes(std::istreambuf_iterator<char>(file), {}));
+        SCOPED_TRACE(entry.path());
+        Bytes input(std::istreambuf_iterator<char>(file), {});
+        for (unsigned setup = 0; setup < setupCount; ++setup, input.push_back(' '))
+            target(input);
         MemoryManager::flush();
-        EXPECT_EQ(testAllocator().liveBlocks, blocksBefore) << entry.path();
-        EXPECT_LT(testAllocator().largestRequest, reasonableRequest) << entry.path();
+        EXPECT_EQ(testAllocator().liveBlocks, blocksBefore);
+        EXPECT_LT(testAllocator().largestRequest, reasonableRequest);
         ++count;
     }
     EXPECT_GT(count, 0);
@@ -32,8 +35,26 @@ TEST(Corpus, Scenes) {
     replay("tests/fuzz/corpus/scene", fuzzScene);
 }
 
+// Each child would keep a copy of the name, which takes a file of a megabyte to gigabytes.
+TEST(Corpus, LongNamesAreNotInherited) {
+    const auto makesItems = [](const std::string& body) {
+        const std::string scene = "<vek>" + body + "</vek>";
+        return snapshotOfScene({scene.begin(), scene.end()}) != snapshotOfScene({});
+    };
+    for (const unsigned length : {1000, 1100}) {
+        const std::string half(length / 2, 'n');
+        const std::string directory = "<directory name='" + half + "'>";
+        EXPECT_EQ(makesItems(directory + directory + "<rbmaterial name='m'/></directory></directory>"),
+                  length == 1000);
+        EXPECT_EQ(makesItems("<character><bone name='" + half + half + "'/></character>"), length == 1000);
+    }
+}
+
 TEST(Corpus, Snapshots) {
-    replay("examples/scenes", [](const Bytes& text) { fuzzSnapshot(snapshotOfScene(text)); });
+    for (const char* folder : {"examples/scenes", "tests/fuzz/corpus/scene"})
+        replay(folder, [](const Bytes& text) { fuzzSnapshot(snapshotOfScene(text)); });
+    for (const Bytes& snapshot : snapshotsOfBlankItems())
+        fuzzSnapshot(snapshot);
     replay("tests/fuzz/corpus/snapshot", fuzzSnapshot);
 }
 

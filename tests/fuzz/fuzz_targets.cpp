@@ -6,9 +6,45 @@
 namespace vek::test {
 namespace {
 
-class Victim {
+constexpr unsigned bruteForceSetup = 1;
+constexpr unsigned debuggerSetup = 2;
+constexpr unsigned copyingSetup = 3;
+
+constexpr std::string_view twoBoxes = R"(<vek><rbboxgeometry name="box" corner="1 1 1"/>
+        <rigidbody><rbelement geometry="box"/></rigidbody>
+        <rigidbody dynamic="true"><frame origin="0 2 0"/><rbelement geometry="box"/></rigidbody></vek>)";
+
+/// Has the library describe all that happens to a remote debugger, which never answers.
+class SilentDebugger {
 public:
-    Victim() { insertAllModules(engine); }
+    SilentDebugger() {
+        RemoteDebug::setSocket(&m_socket);
+        RemoteDebug::connect(RemoteDebug::generalMask);
+    }
+    ~SilentDebugger() {
+        RemoteDebug::disconnect();
+        RemoteDebug::setSocket(nullptr);
+    }
+
+private:
+    ScriptedSocket m_socket;
+};
+
+ProximityDetector* newDetector(bool bruteForce) {
+    if (bruteForce)
+        return new AABBProximityDetector;
+    return new DefaultProximityDetector;
+}
+
+class Victim {
+    std::unique_ptr<SilentDebugger> m_debugger;
+
+public:
+    explicit Victim(unsigned setup = 0)
+        : m_debugger(setup == debuggerSetup ? new SilentDebugger : nullptr),
+          engine(newDetector(setup == bruteForceSetup)) {
+        insertAllModules(engine);
+    }
     ~Victim() { engine.destroyAll(); }
 
     void loadScene(const Bytes& text) {
@@ -23,7 +59,10 @@ public:
     void exercise() {
         for (int step = 0; step < 3; ++step)
             engine.simulate(1.0f / 60);
-        engine.findModule<RigidBodyModule>()->raycast({0.1f, 20, 0.2f}, Direction(0, -1, 0), nullptr);
+        const Point above(0.1f, 20, 0.2f);
+        const Direction down(0.01f, -1, 0);
+        engine.findModule<RigidBodyModule>()->raycast(above, down, nullptr);
+        engine.findModule<CharacterModule>()->raycast(above, down, nullptr, nullptr, nullptr);
         for (Item* item : Array<Item*>(engine.getItems())) {
             Array<Element*> overlaps;
             if (auto* cast = itemCast<ShapeCast>(item))
@@ -33,13 +72,22 @@ public:
         }
     }
 
+    void cloneEntities() {
+        for (Item* item : Array<Item*>(engine.getItems())) {
+            if (auto* character = itemCast<Character>(item))
+                engine.insert(character->clone(&engine));
+            else if (itemCast<Entity>(item) && !item->isManaged())
+                engine.insert(item->clone());
+        }
+    }
+
     Bytes save() {
         BytesOutputStream stream;
         BinarySerializeOutputAdapter(&stream, nullptr).writeAllItems(&engine);
         return stream.bytes;
     }
 
-    Engine engine{new DefaultProximityDetector};
+    Engine engine;
 };
 
 /// Ids differ from run to run, so a pick of the id 1, 2, ... is made to mean the engine's first, second, ...
@@ -59,27 +107,28 @@ Bytes withLiveIds(Bytes input, const Engine& engine) {
 } // namespace
 
 void fuzzScene(const Bytes& text) {
-    Victim victim;
+    Victim victim(text.size() % setupCount);
     victim.loadScene(text);
+    if (text.size() % setupCount == copyingSetup)
+        victim.cloneEntities();
     victim.exercise();
     victim.save();
 }
 
 void fuzzSnapshot(const Bytes& snapshot) {
-    Victim victim;
+    Victim victim(snapshot.size() % setupCount);
     BytesInputStream stream(snapshot);
     BinarySerializeInputAdapter(&stream, victim.engine.findModule<SerializeModule>())
         .readAllItems(&victim.engine);
+    if (snapshot.size() % setupCount == copyingSetup)
+        victim.cloneEntities();
     victim.exercise();
     victim.save();
 }
 
 void fuzzDebuggers(const Bytes& input) {
-    constexpr std::string_view scene = R"(<vek><rbboxgeometry name="box" corner="1 1 1"/>
-        <rigidbody><rbelement geometry="box"/></rigidbody>
-        <rigidbody dynamic="true"><frame origin="0 2 0"/><rbelement geometry="box"/></rigidbody></vek>)";
     Victim victim;
-    victim.loadScene({scene.begin(), scene.end()});
+    victim.loadScene({twoBoxes.begin(), twoBoxes.end()});
 
     ScriptedSocket agentSocket;
     ScriptedSocket debuggerSocket;
@@ -107,6 +156,24 @@ Bytes snapshotOfScene(const Bytes& text) {
     victim.loadScene(text);
     victim.exercise();
     return victim.save();
+}
+
+std::vector<Bytes> snapshotsOfBlankItems() {
+    constexpr unsigned classIDLimit = 10000;
+    Victim victim;
+    victim.loadScene({twoBoxes.begin(), twoBoxes.end()});
+    std::vector<Bytes> snapshots;
+    for (unsigned classID = 0; classID < classIDLimit; ++classID) {
+        if (const std::unique_ptr<Item> item{victim.engine.createInstanceOf(classID)}) {
+            BytesOutputStream stream;
+            BinarySerializeOutputAdapter out(&stream, nullptr);
+            out.writeItem(item.get(), true);
+            out.writeAllItems(&victim.engine);
+            out.close();
+            snapshots.push_back(stream.bytes);
+        }
+    }
+    return snapshots;
 }
 
 } // namespace vek::test

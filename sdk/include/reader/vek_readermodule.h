@@ -23,6 +23,9 @@ public:
     /// How deeply elements may nest, counted through all the files that include one another.
     static constexpr unsigned maximumElementDepth = 256;
     static constexpr unsigned maximumIncludeDepth = 32;
+    /// For the full path of a directory and the name of a bone. Everything inside keeps a copy, so that a
+    /// long one would make memory grow with the square of the file's size.
+    static constexpr unsigned maximumInheritedNameLength = 1024;
 
     ReaderModule();
     ReaderModule(const ReaderModule&) = delete;

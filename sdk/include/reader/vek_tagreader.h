@@ -114,6 +114,10 @@ protected:
     /// Fails, with false, unless the attribute `name` starts with `required` finite numbers.
     bool requireNumbers(const String& name, int count, const float* values, int required);
 
+    /// Fails unless a name that everything inside this element will copy is of at most
+    /// `ReaderModule::maximumInheritedNameLength` characters.
+    void requireInheritableName(std::string_view name);
+
     /// Truncates the number given for `name`. Fails, with false, if it does not fit into `integer`.
     template <typename Integer>
     bool readInteger(const String& name, float value, Integer& integer) {

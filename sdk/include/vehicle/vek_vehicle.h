@@ -36,7 +36,7 @@ public:
     /// Always false. A vehicle falls asleep as any body does.
     bool shouldDeactivate() const { return false; }
 
-    /// The most rounds over the components in one solve.
+    /// The most rounds over the components in one solve. A snapshot restores at most 1000.
     void setMaximumIterations(unsigned iterations);
     unsigned getMaximumIterations() const { return m_maximumIterations; }
 

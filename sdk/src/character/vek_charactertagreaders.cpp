@@ -102,8 +102,10 @@ void BoneTagReader::onAttribute(const String& name, int count, const float* valu
 }
 
 void BoneTagReader::onAttribute(const String& name, const String& value) {
-    if (name == "name")
+    if (name == "name") {
         m_name = value;
+        requireInheritableName(value.getView());
+    }
 }
 
 TagReader* BoneTagReader::getTagReader(const String& path) {

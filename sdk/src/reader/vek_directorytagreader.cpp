@@ -16,9 +16,12 @@ void DirectoryTagReader::onBegin() {
 void DirectoryTagReader::onAttribute(const String& name, const String& value) {
     if (name != "name")
         return;
-    for (ItemContainer* container : m_entered)
-        if (container)
+    for (ItemContainer* container : m_entered) {
+        if (container) {
             container->setDirectory(value.getArray());
+            requireInheritableName(container->getDirectory());
+        }
+    }
 }
 
 void DirectoryTagReader::leave() {

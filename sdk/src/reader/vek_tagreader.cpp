@@ -42,6 +42,11 @@ void TagReader::readType(const String& name, float value, unsigned& type) {
         type = static_cast<unsigned>(negative);
 }
 
+void TagReader::requireInheritableName(std::string_view name) {
+    if (name.size() > ReaderModule::maximumInheritedNameLength)
+        fail("Name is too long");
+}
+
 void TagReader::failOutOfRange(const String& name) {
     fail("Number out of range in '", name, "'");
 }

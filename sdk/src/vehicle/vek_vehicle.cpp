@@ -24,6 +24,9 @@ namespace {
 constexpr std::uint32_t notInList = 0xFFFFFFFF;
 constexpr std::uint32_t nullComponentId = 5020;
 
+/// A solve that cannot converge uses every round, so a file must not be free to choose their number.
+constexpr unsigned mostIterationsFromFile = 1000;
+
 void writeComponent(SerializeOutputAdapter* out, VComponent* component) {
     out->writeUInt32(component ? component->getClassId() : nullComponentId);
     if (component)
@@ -152,6 +155,8 @@ void Vehicle::serialize(SerializeOutputAdapter* out) {
 void Vehicle::serialize(SerializeInputAdapter* in) {
     RigidBody::serialize(in);
     m_maximumIterations = in->readUInt32();
+    if (!in->isInProcess())
+        m_maximumIterations = std::min(m_maximumIterations, mostIterationsFromFile);
     m_angularTolerance = in->readReal();
     m_linearTolerance = in->readReal();
     readComponents(in);
