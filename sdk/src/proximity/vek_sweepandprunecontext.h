@@ -200,7 +200,8 @@ struct Context {
 };
 
 /// Moves the endpoints of the dirty objects to their places, and updates the pairs on the way. Gives up and
-/// returns false once it has passed more than `budget` endpoints; the pairs it has changed by then are right.
+/// returns false once it is on course to pass more than `budget` endpoints; the pairs it has changed by then
+/// are right.
 bool walkEndpoints(Context& context, std::int64_t budget);
 
 /// Rebuilds the lists from the boxes, whatever their state, and updates the pairs of the dirty objects.

@@ -104,14 +104,19 @@ private:
 
 } // namespace
 
+// The budget is paid out as the work proceeds, so that a walk that is going to overrun it gives up early.
 bool walkEndpoints(Context& context, std::int64_t budget) {
+    if (context.dirty.isEmpty())
+        return true;
+    std::int64_t credit = budget / 8;
+    const std::int64_t instalment = (budget - credit) / (axisCount * context.dirty.getCount());
     for (int axis = 0; axis < axisCount; ++axis) {
         for (const int id : context.dirty) {
-            if (budget < 0)
+            if (credit < 0)
                 return false;
             Walk walk(context, id, axis);
             walk.updateMinEndpoint();
-            budget -= walk.getPassedCount();
+            credit += instalment - walk.getPassedCount();
         }
     }
     return true;

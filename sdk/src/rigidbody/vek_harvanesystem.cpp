@@ -2,6 +2,7 @@
 
 #include "rigidbody/vek_rbcontactconstraint.h"
 #include "rigidbody/vek_rigidbody.h"
+#include "vek_prefetch.h"
 #include "vek_profiler.h"
 
 #include <algorithm>
@@ -66,6 +67,11 @@ void HarvaneSystem::BodyRecord::makeStatic() {
     inverseInertia[0] = inverseInertia[1] = inverseInertia[2] = Float4{};
 }
 
+inline void HarvaneSystem::prefetchBodyAhead(unsigned index) const {
+    if (index + prefetchDistance < m_bodies.getCount())
+        prefetch<sizeof(RigidBody)>(m_bodies[index + prefetchDistance].body);
+}
+
 void HarvaneSystem::forget(const RigidBody* body) {
     const unsigned index = markedIndex(body->getSolverData());
     if (index < m_bodies.getCount() && m_bodies[index].body == body)
@@ -93,9 +99,12 @@ void HarvaneSystem::setUp(const Set<RigidBody*>& bodies, const Array<RBConstrain
     m_pushingContacts.clearFor(constraints.getCount());
     m_groups.clear();
 
-    for (RigidBody* body : bodies)
-        insertBody(body);
+    for (unsigned index = 0; index < bodies.getCount(); ++index) {
+        prefetchAhead<RigidBody>(bodies, index);
+        insertBody(bodies[index]);
+    }
     for (unsigned index = 0; index < constraints.getCount(); ++index) {
+        prefetchAhead<RBConstraint>(constraints, index);
         RigidBody* const body1 = constraints[index]->getBody1();
         RigidBody* const body2 = constraints[index]->getBody2();
         if (!(body1->isActive() || body2->isActive()) || !(body1->isDynamic() || body2->isDynamic()))
@@ -144,8 +153,12 @@ void HarvaneSystem::setUpGroup(unsigned group, const Array<RBConstraint*>& const
             m_subSteps.append() = {record.acceleration * subStep, record.startVelocity.angular, body};
 
     m_schedule.clearRows();
-    for (const unsigned row : m_groups.getRows(group))
-        insertConstraint(constraints[row]);
+    const std::span<const unsigned> rows = m_groups.getRows(group);
+    for (std::size_t index = 0; index < rows.size(); ++index) {
+        if (index + prefetchDistance < rows.size())
+            prefetch<sizeof(RBContactConstraint)>(constraints[rows[index + prefetchDistance]]);
+        insertConstraint(constraints[rows[index]]);
+    }
     m_schedule.finish();
 }
 
@@ -299,6 +312,7 @@ void HarvaneSystem::integrate() {
 void HarvaneSystem::applySolution() {
     const ProfilerScope scope(ProfilerTask::HarvaneApply);
     for (unsigned index = 0; index < m_bodies.getCount(); ++index) {
+        prefetchBodyAhead(index);
         BodyRecord& record = m_bodies[index];
         RigidBody& body = *record.body;
         if (record.state == State::Active) {
@@ -357,18 +371,24 @@ void HarvaneSystem::applyFastFriction(const Array<RBConstraint*>& constraints) {
     reloadVelocities();
 
     const ProfilerScope scope(ProfilerTask::HarvaneFastFriction);
-    for (const unsigned index : m_pushingContacts)
-        if (RowRecord& contact = m_rows[index]; !hasForgottenBody(contact))
+    for (unsigned index = 0; index < m_pushingContacts.getCount(); ++index) {
+        if (index + prefetchDistance < m_pushingContacts.getCount())
+            prefetch<sizeof(RowRecord)>(&m_rows[m_pushingContacts[index + prefetchDistance]]);
+        if (RowRecord& contact = m_rows[m_pushingContacts[index]]; !hasForgottenBody(contact))
             contact.fastFriction = applyContactFriction(contact);
+    }
     storeVelocities();
 
-    for (RBConstraint* constraint : constraints)
-        if (constraint->isContactConstraint())
-            reportFastFriction(static_cast<RBContactConstraint&>(*constraint));
+    for (unsigned index = 0; index < constraints.getCount(); ++index) {
+        prefetchAhead<RBContactConstraint>(constraints, index);
+        if (constraints[index]->isContactConstraint())
+            reportFastFriction(static_cast<RBContactConstraint&>(*constraints[index]));
+    }
 }
 
 void HarvaneSystem::reloadVelocities() {
     for (unsigned index = 0; index < m_bodies.getCount(); ++index) {
+        prefetchBodyAhead(index);
         BodyRecord& record = m_bodies[index];
         if (!record.body)
             continue;
@@ -413,6 +433,7 @@ inline Float4 HarvaneSystem::applyContactFriction(const RowRecord& contact) {
 
 void HarvaneSystem::storeVelocities() {
     for (unsigned index = 0; index < m_bodies.getCount(); ++index) {
+        prefetchBodyAhead(index);
         const BodyRecord& record = m_bodies[index];
         if (!record.body || record.state == State::Static)
             continue;

@@ -100,6 +100,8 @@ private:
     /// The record that a body's or a row's solver data names: past every record if it names none.
     static unsigned markedIndex(const void* mark);
 
+    void prefetchBodyAhead(unsigned index) const;
+
     void setUp(const Set<RigidBody*>& bodies, const Array<RBConstraint*>& constraints);
     unsigned insertBody(RigidBody* body);
     unsigned addBodyRecord(RigidBody* body);

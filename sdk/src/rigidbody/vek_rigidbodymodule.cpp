@@ -13,6 +13,7 @@
 #include "vek_eventhandler.h"
 #include "vek_flushableobjectagent.h"
 #include "vek_itemwatch.h"
+#include "vek_prefetch.h"
 #include "vek_profiler.h"
 
 #include <algorithm>
@@ -375,6 +376,8 @@ void RigidBodyModule::reportSolvedRows(const ItemWatch& self) {
     while (!m_constraints.isEmpty()) {
         RBConstraint* const row = m_constraints[0];
         m_constraints.removeAt(0);
+        if (m_constraints.getCount() > prefetchDistance) // The rows move up from the end.
+            prefetch<sizeof(RBConstraint)>(m_constraints[m_constraints.getCount() - prefetchDistance]);
         if (row->isContactConstraint())
             reportContact(static_cast<const RBContactConstraint&>(*row), self);
         if (self.isGone())
