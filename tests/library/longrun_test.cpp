@@ -498,7 +498,7 @@ private:
             joint->setBroken(!joint->isBroken());
         else if (auto* animator = itemCast<CharacterAnimator>(item))
             animator->setStrength(between(0, 2));
-        else if (auto* lock = itemCast<CharacterUprightLock>(item))
+        else if (auto* lock = itemCast<CharacterUprightLock>(item); lock && !ItemPin::isPinned(lock))
             oneIn(2) ? lock->setHardMode({0, 1, 0}) : lock->setSoftMode({0, 1, 0}, 500, 50, 10);
         else if (auto* sensor = itemCast<Sensor>(item))
             sensor->forceUpdate();
