@@ -216,7 +216,10 @@ void Engine::handleDeactivation() {
     m_inDeactivationPass = true;
     for (unsigned left = seeds.getCount(); left > 0; --left) {
         auto* seed = seeds.get<Entity>(left - 1);
-        if (!seed || !seed->isActive() || finder.wasFound(seed) || !finder.gather(seed))
+        if (!seed || !seed->isActive() || finder.wasFound(seed))
+            continue;
+        // An island that sleeps is found from its first member, so a restless seed's need not be gathered.
+        if (!seed->canDeactivate() || !finder.gather(seed))
             continue;
         island.sort();
         for (unsigned index = 0; index < island.getCount(); ++index)

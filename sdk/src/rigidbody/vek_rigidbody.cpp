@@ -282,7 +282,7 @@ bool RigidBody::canActivate() const {
 }
 
 bool RigidBody::canDeactivate() const {
-    return m_dynamic && BoundedEntity::canDeactivate() && m_deactivationTimer <= 0;
+    return m_dynamic && m_deactivationTimer <= 0 && BoundedEntity::canDeactivate();
 }
 
 void RigidBody::onActivate() {
