@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace vek {
 
@@ -12,8 +13,9 @@ inline constexpr unsigned prefetchDistance = 12;
 template <std::size_t size>
 void prefetch(const void* object) {
     constexpr std::size_t cacheLine = 64;
+    const auto address = reinterpret_cast<std::uintptr_t>(object); // Null allows no pointer arithmetic.
     for (std::size_t offset = 0; offset < size; offset += cacheLine)
-        __builtin_prefetch(static_cast<const char*>(object) + offset);
+        __builtin_prefetch(reinterpret_cast<const void*>(address + offset));
 }
 
 /// For a pass that has reached `index`, fetches an object that it will come to soon, as if it were a `T`.
