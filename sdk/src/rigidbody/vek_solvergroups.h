@@ -60,7 +60,8 @@ private:
 
         unsigned getGroupCount() const { return m_ends.getCount(); }
         std::span<const unsigned> get(unsigned group) const {
-            return {m_sorted.begin() + (group == 0 ? 0 : m_ends[group - 1]), m_sorted.begin() + m_ends[group]};
+            return {m_sorted.begin() + (group == 0 ? 0 : m_ends[group - 1]),
+                    m_sorted.begin() + m_ends[group]};
         }
 
     private:
