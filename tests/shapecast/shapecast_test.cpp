@@ -135,7 +135,8 @@ TEST(ShapeCasts, ASphereHitsASphereWhereTheyFirstTouch) {
         const float distance = random.real(3, 10);
         const bool misses = round % 4 == 0;
         const float offset = radii * (misses ? 1.05f : random.real(0, 0.8f));
-        world.addSphere(site.transformToParent(Point(distance, offset, 0)), radii - radius, 0);
+        const Point target = site.transformToParent(Point(distance, offset, 0));
+        world.addSphere(target, radii - radius, 0);
 
         const ShapeCast* cast =
             world.addCast(VEK_NEW SphereShapeCastElement(radius), site, site.getXAxis(), 20);
@@ -143,6 +144,8 @@ TEST(ShapeCasts, ASphereHitsASphereWhereTheyFirstTouch) {
         if (!misses) {
             const float shortfall = distance - std::sqrt(square(radii) - square(offset)) - cast->getLength();
             EXPECT_TRUE(shortfall > -1e-4f && shortfall < 0.005f) << shortfall;
+            const Point centre = site.getOrigin() + site.getXAxis() * cast->getLength();
+            EXPECT_TRUE(isNear(cast->getNormal(), Direction(centre - target), 0.1f)) << round;
         }
     }
 }
