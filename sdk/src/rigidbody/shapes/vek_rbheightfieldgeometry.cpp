@@ -282,6 +282,8 @@ void RBHeightFieldGeometry::serialize(SerializeInputAdapter* in) {
     m_maxHeight = in->readReal();
     m_minHeight = in->readReal();
 
+    // The old heights go first, so that they can never stand in for a grid of another shape.
+    m_heights = {};
     const unsigned count = m_xResolution * m_zResolution;
     if (in->expect(isWithinLimits(m_xResolution, m_zResolution)) && in->expectRoomFor(count, sizeof(float))) {
         m_heights = Buffer<float>(count, heightsAllocationType);
