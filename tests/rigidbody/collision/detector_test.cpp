@@ -212,8 +212,10 @@ TEST(TriangleManagers, HoldWhatTouchesTheirBoxesAndShareTheCache) {
             ASSERT_TRUE(held.emplace(triangle.getIndex(), triangle.getTriangle().getOrigin()).second);
         }
         for (const RBTriangle& triangle : all) {
-            if (box.contains(triangle.getTriangle().getOrigin())) {
-                ASSERT_EQ(held.at(triangle.getIndex()), triangle.getTriangle().getOrigin());
+            const Triangle& corners = triangle.getTriangle();
+            if (box.contains(corners.getVertex(0)) || box.contains(corners.getVertex(1)) ||
+                box.contains(corners.getVertex(2))) {
+                ASSERT_EQ(held.at(triangle.getIndex()), corners.getOrigin());
             }
         }
         if (round % 50 == 0) {
