@@ -7,7 +7,7 @@ namespace vek {
 class ElementInteraction;
 
 /// How far a triangle was from a shape when it was last examined, and how far the two may have moved since.
-struct TriangleDistance {
+struct VEK_API TriangleDistance {
     /// 0 when it is not known.
     float distance = 0;
     float movement = 0;

@@ -3,6 +3,7 @@
 #include "rigidbody/vek_rbcontactmanager.h"
 #include "rigidbody/vek_rbmultiplecontactcollisiondetector.h"
 #include "rigidbody/vek_rbtrianglemanager.h"
+#include "support/counting_allocator.h"
 
 #include <map>
 
@@ -166,6 +167,25 @@ TEST(Detectors, DoNotInheritTheVelocityTestOfAnEarlierPair) {
     EXPECT_TRUE(detector->hasContact());
 }
 
+/// The number of locks on a triangle in its geometry's cache, found by taking one more for a moment.
+unsigned countLocks(RBTriangleMeshGeometry& mesh, const RBTriangle& triangle) {
+    RBTriangleCache& cache = mesh.getTriangleCache();
+    const int slot = cache.insertTriangle(triangle);
+    const unsigned locks = cache.getRefCount(slot) - 1;
+    cache.removeTriangle(slot);
+    return locks;
+}
+
+template <typename Manager>
+unsigned countHolders(const Manager (&managers)[2], int index) {
+    unsigned holders = 0;
+    for (const Manager& manager : managers) {
+        for (unsigned i = 0; i < manager.getTriangleCount(); ++i)
+            holders += manager.getCachedTriangle(i)->getRBTriangle().getIndex() == index ? 1 : 0;
+    }
+    return holders;
+}
+
 TEST(TriangleManagers, HoldWhatTouchesTheirBoxesAndShareTheCache) {
     RBTriangleMeshGeometry mesh;
     loadGrid(mesh, 20, 20, level);
@@ -192,17 +212,43 @@ TEST(TriangleManagers, HoldWhatTouchesTheirBoxesAndShareTheCache) {
             ASSERT_TRUE(held.emplace(triangle.getIndex(), triangle.getTriangle().getOrigin()).second);
         }
         for (const RBTriangle& triangle : all) {
-            if (box.contains(triangle.getTriangle().getOrigin())) {
-                ASSERT_EQ(held.at(triangle.getIndex()), triangle.getTriangle().getOrigin());
+            const Triangle& corners = triangle.getTriangle();
+            if (box.contains(corners.getVertex(0)) || box.contains(corners.getVertex(1)) ||
+                box.contains(corners.getVertex(2))) {
+                ASSERT_EQ(held.at(triangle.getIndex()), corners.getOrigin());
             }
+        }
+        if (round % 50 == 0) {
+            for (const RBTriangle& triangle : all)
+                ASSERT_EQ(countLocks(mesh, triangle), countHolders(managers, triangle.getIndex()));
         }
     }
 
     RBTriangleManager<float>(managers[0]).clear();
     for (auto& manager : managers)
         manager.clear();
+    for (const RBTriangle& triangle : all)
+        ASSERT_EQ(countLocks(mesh, triangle), 0u);
     mesh.getTriangleCache().optimize();
     EXPECT_LE(cache.getCount(), 32u) << "Some triangle is still locked.";
+}
+
+TEST(TriangleManagers, FetchAndReleaseOverAndOverWithoutMemory) {
+    RBTriangleMeshGeometry mesh;
+    loadGrid(mesh, 1, 2, level);
+    RBTriangleManager<TriangleDistance> manager;
+    manager.setGeometry(&mesh);
+    const AABB box(Point(), {0.5f, 0.5f, 0.5f});
+    manager.collectTriangles(box, 1);
+    manager.clear();
+
+    const std::size_t requests = testAllocator().requests;
+    for (int round = 0; round < 100; ++round) {
+        manager.collectTriangles(box, 1);
+        ASSERT_EQ(manager.getTriangleCount(), 2u);
+        manager.clear();
+    }
+    EXPECT_EQ(testAllocator().requests, requests);
 }
 
 TEST(ContactManager, KeepsABoundedPatchUntilItSlidesOrLifts) {
