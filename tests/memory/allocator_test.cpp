@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <random>
@@ -80,6 +81,30 @@ TEST(DefaultAllocator, TakesChunksOf32SlotsAndReturnsEmptyOnesOnFlush) {
     allocateBytes(allocator, 252);
     EXPECT_EQ(blocksTaken(), 2u) << "252 bytes belong to the class below.";
     EXPECT_NE(allocator.reallocate(overflow, 0), nullptr);
+}
+
+TEST(DefaultAllocator, GivesBackEveryChunkBeforeTheRecordsOfItsClasses) {
+    struct RecordingParent : DebugAllocator {
+        void deallocate(void* pointer) override {
+            freed.push_back(pointer);
+            DebugAllocator::deallocate(pointer);
+        }
+        std::vector<void*> freed;
+    } parent;
+    std::vector<void*> records;
+    {
+        DefaultAllocator allocator(&parent);
+        for (const DebugAllocation* record = parent.getFirstAllocation(); record; record = record->getNext())
+            records.push_back(record->getPointer());
+        for (unsigned size = 0; size <= 508; size = 2 * size + 4)
+            allocateBytes(allocator, size);
+    }
+    ASSERT_EQ(parent.freed.size(), 16u);
+    std::sort(records.begin(), records.end());
+    std::vector<void*> freedLast(parent.freed.begin() + 8, parent.freed.end());
+    std::sort(freedLast.begin(), freedLast.end());
+    EXPECT_EQ(freedLast, records);
+    EXPECT_TRUE(parent.isEmpty());
 }
 
 TEST(DefaultAllocator, KeepsRandomBlocksApartAndAligned) {

@@ -142,12 +142,13 @@ DefaultAllocator::DefaultAllocator(Allocator* systemAllocator) : m_systemAllocat
 }
 
 DefaultAllocator::~DefaultAllocator() {
-    for (ChunkListAllocator* sizeClass : m_sizeClasses) {
-        if (sizeClass) {
+    // All chunks go back before the records that list them.
+    for (ChunkListAllocator* sizeClass : m_sizeClasses)
+        if (sizeClass)
             sizeClass->~ChunkListAllocator();
+    for (ChunkListAllocator* sizeClass : m_sizeClasses)
+        if (sizeClass)
             m_systemAllocator->deallocate(sizeClass);
-        }
-    }
 }
 
 void* DefaultAllocator::allocate(unsigned size, const char*, int, const char*) {
