@@ -4,6 +4,7 @@
 #include "vek_obb.h"
 #include "vek_profiler.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace vek {
@@ -69,8 +70,8 @@ private:
     }
 
     float getGapAlongFaceOfA(int i) const {
-        return std::abs(m_offset[i]) -
-               (m_extentA[i] + m_extentB.dot(spread(i, 0), spread(i, 1), spread(i, 2)));
+        return std::abs(m_offset[i]) - (m_extentA[i] + m_extentB[0] * spread(i, 0) +
+                                        m_extentB[1] * spread(i, 1) + m_extentB[2] * spread(i, 2));
     }
 
     float getGapAlongFaceOfB(int j) const {
@@ -78,16 +79,16 @@ private:
                (m_extentA.dot(spread(0, j), spread(1, j), spread(2, j)) + m_extentB[j]);
     }
 
-    /// The gap times the length of the edges' cross product.
+    /// The gap times the length of the edges' cross product. Each box's terms go in the order of its axes.
     float getGapAcross(EdgePair edges) const {
         const int i = edges.ofA;
         const int i1 = following(i);
         const int i2 = following(i1);
         const int j = edges.ofB;
-        const int j1 = following(j);
-        const int j2 = following(j1);
+        const int jLow = std::min(following(j), following(following(j)));
+        const int jHigh = 3 - j - jLow;
         const float radius = m_extentA[i1] * spread(i2, j) + m_extentA[i2] * spread(i1, j) +
-                             m_extentB[j1] * spread(i, j2) + m_extentB[j2] * spread(i, j1);
+                             m_extentB[jLow] * spread(i, jHigh) + m_extentB[jHigh] * spread(i, jLow);
         return std::abs(m_offset[i2] * m_cosines[i1][j] - m_offset[i1] * m_cosines[i2][j]) - radius;
     }
 
