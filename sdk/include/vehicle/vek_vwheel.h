@@ -165,7 +165,6 @@ public:
 private:
     friend class VWheelRBInteraction;
 
-    void updateMomentOfInertia();
     void placeCenter(float springLength);
     void destroyElement();
     std::uint32_t getElementIndex() const;

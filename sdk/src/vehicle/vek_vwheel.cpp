@@ -66,18 +66,14 @@ void VWheel::setMaterial(VWheelMaterial* material) {
 
 void VWheel::setRadius(float radius) {
     m_radius = radius;
-    updateMomentOfInertia();
+    setMomentOfInertia(radius * m_mass * radius * 0.5f);
     VEK_REPUBLISH(this, "Radius", radius);
 }
 
 void VWheel::setMass(float mass) {
     m_mass = mass;
-    updateMomentOfInertia();
+    setMomentOfInertia(m_radius * m_radius * mass * 0.5f);
     VEK_REPUBLISH(this, "Mass", mass);
-}
-
-void VWheel::updateMomentOfInertia() {
-    setMomentOfInertia(m_radius * m_radius * m_mass * 0.5f);
 }
 
 void VWheel::setSteeringAngle(float angle) {
