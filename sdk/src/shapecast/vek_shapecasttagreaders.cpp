@@ -74,7 +74,9 @@ void ShapeCastElementTagReader::onEnd() {
 }
 
 ShapeCastElement* PointShapeCastElementTagReader::createElement(const Frame& frame) const {
-    return VEK_NEW PointShapeCastElement(frame);
+    auto* element = VEK_NEW PointShapeCastElement();
+    element->setLocalFrame(frame);
+    return element;
 }
 
 void SphereShapeCastElementTagReader::onAttribute(const String& name, float value) {
