@@ -46,6 +46,13 @@ TEST(RigidBody, DampingIsTheFractionLostInASecond) {
 
     EXPECT_TRUE(isNear(body->getVelocity(), {3, 0, 0}, 1e-3f));
     EXPECT_TRUE(isNear(body->getAngularVelocity(), {0, 1, 0}, 1e-3f));
+
+    // The factors follow a change of the damping and of the step.
+    world.module->setLinearDamping(0.5f);
+    for (int step = 0; step < 120; ++step)
+        world.engine.simulate(dt / 2);
+    EXPECT_TRUE(isNear(body->getVelocity(), {1.5f, 0, 0}, 1e-3f));
+    EXPECT_TRUE(isNear(body->getAngularVelocity(), {0, 0.5f, 0}, 1e-3f));
 }
 
 TEST(RigidBody, ImpulsesAndForcesUseTheTensorInWorldAxes) {

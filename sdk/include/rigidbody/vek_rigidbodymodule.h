@@ -156,6 +156,19 @@ protected:
 
 private:
     friend class RBElement;
+    friend class RigidBody;
+
+    /// Remembers the last power it was asked for. In a step every body of the module raises the same base
+    /// to the same exponent when it damps its motion, and the power is slow to compute.
+    class PowerMemo {
+    public:
+        float raise(float base, float exponent);
+
+    private:
+        float m_base = 1;
+        float m_exponent = 0;
+        float m_power = 1;
+    };
 
     void registerDetectors();
     void unregisterDetectors();
@@ -200,6 +213,8 @@ private:
     MaterialOperation m_frictionOperation = MaterialOperation::Product;
     MaterialOperation m_restitutionOperation = MaterialOperation::Sum;
     bool m_deactivationFlushing = false;
+    PowerMemo m_linearDampingPower;
+    PowerMemo m_angularDampingPower;
 };
 
 } // namespace vek

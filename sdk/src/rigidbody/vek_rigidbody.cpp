@@ -8,7 +8,9 @@
 #include "vek_remotedebug.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace vek {
 
@@ -20,12 +22,18 @@ constexpr float negligibleEnergy = 0.05f;
 /// Keeps the damping of a body whose timer has run out from stopping it dead.
 constexpr float minimumLiveliness = 0.01f;
 
-/// The fraction of a velocity that is left after `dt` seconds.
-float dampingFactor(float damping, float liveliness, float dt) {
-    return std::pow(std::max(1 - damping, 0.0f) * square(liveliness), dt);
-}
-
 } // namespace
+
+// The inputs are compared bit for bit, so that the memo gives what `pow` would, also for signed zeros.
+float RigidBodyModule::PowerMemo::raise(float base, float exponent) {
+    if (std::bit_cast<std::uint32_t>(base) != std::bit_cast<std::uint32_t>(m_base) ||
+        std::bit_cast<std::uint32_t>(exponent) != std::bit_cast<std::uint32_t>(m_exponent)) {
+        m_base = base;
+        m_exponent = exponent;
+        m_power = std::pow(base, exponent);
+    }
+    return m_power;
+}
 
 RigidBody::RigidBody() : RigidBody(Frame()) {}
 
@@ -240,8 +248,12 @@ void RigidBody::onUpdate(float dt) {
     // Without a module no solve would consume the acceleration.
     if (m_module) {
         const float liveliness = updateRest();
-        m_velocity *= dampingFactor(m_module->getLinearDamping(), liveliness, dt);
-        m_angularVelocity *= dampingFactor(m_module->getAngularDamping(), liveliness, dt);
+        // The fraction of a velocity that is left after `dt` seconds.
+        const auto dampingFactor = [&](RigidBodyModule::PowerMemo& power, float damping) {
+            return power.raise(std::max(1 - damping, 0.0f) * square(liveliness), dt);
+        };
+        m_velocity *= dampingFactor(m_module->m_linearDampingPower, m_module->getLinearDamping());
+        m_angularVelocity *= dampingFactor(m_module->m_angularDampingPower, m_module->getAngularDamping());
         m_acceleration += getEngine()->getGravity();
     }
     wakeIf(true);

@@ -6,17 +6,6 @@
 
 namespace vek {
 
-namespace {
-
-/// What the spare lanes of a batch read.
-constexpr Twist still{};
-
-/// Takes the place of unmoving bodies when a sweep writes velocities. Writing even an unchanged value to the
-/// floor would make every row that reads the floor wait.
-Twist sink;
-
-} // namespace
-
 void RowSchedule::clearBodies(unsigned expectedCount) {
     m_velocities.clearFor(expectedCount);
     m_bodyOrders.clearFor(expectedCount);
@@ -41,43 +30,7 @@ unsigned RowSchedule::addFrictionRow(const Row& row, const Friction& friction) {
     return slot;
 }
 
-unsigned RowSchedule::place(const Row& row, unsigned earliestBatch) {
-    const auto& [first, second] = row.sides;
-    const unsigned slot = takeSlot(std::max(
-        {earliestBatch, m_bodyOrders[first.body].earliestBatch, m_bodyOrders[second.body].earliestBatch}));
-    const unsigned index = slot / width;
-    const unsigned lane = slot % width;
-    Batch& batch = m_batches[index];
-    Effect& effect = m_effects[index];
-
-    // A row that no impulse can change is left in place without one.
-    const float compliance =
-        sum3(products(first.jacobian, first.response) + products(second.jacobian, second.response));
-    const bool solvable = compliance >= std::numeric_limits<float>::min();
-    const float impulse = solvable ? row.impulse : 0;
-    batch.targetSpeed[lane] = row.targetSpeed;
-    batch.effectiveMass[lane] = solvable ? 1 / compliance : 0;
-    batch.impulse[lane] = impulse;
-    batch.lower[lane] = solvable ? row.lower : 0;
-    batch.upper[lane] = solvable ? row.upper : 0;
-
-    for (unsigned i = 0; i < 2; ++i) {
-        const Side& side = row.sides[i];
-        BodyOrder& order = m_bodyOrders[side.body];
-        Twist& velocity = m_velocities[side.body];
-        batch.jacobians[lane][i] = side.jacobian;
-        batch.sources[lane][i] = &velocity;
-        effect.responses[lane][i] = side.response;
-        effect.destinations[lane][i] = order.state == BodyState::Active ? &velocity : &sink;
-        if (order.state != BodyState::Static)
-            order.earliestBatch = index + spacing;
-        if (order.state == BodyState::Active)
-            velocity += side.response * splat(impulse);
-    }
-    return slot;
-}
-
-unsigned RowSchedule::takeSlot(unsigned earliestBatch) {
+unsigned RowSchedule::findOpenBatch(unsigned earliestBatch) {
     // Full batches point onward, and each search shortens the path it follows for the next.
     unsigned index = earliestBatch;
     while (index < m_occupancies.getCount() && m_occupancies[index].nextOpen != index) {
@@ -94,12 +47,7 @@ unsigned RowSchedule::takeSlot(unsigned earliestBatch) {
         m_effects.append();
         m_frictions.append();
     }
-
-    Occupancy& occupancy = m_occupancies[index];
-    const unsigned lane = occupancy.rowCount++;
-    if (occupancy.rowCount == width)
-        occupancy.nextOpen = index + 1;
-    return index * width + lane;
+    return index;
 }
 
 void RowSchedule::finish() {

@@ -3,6 +3,9 @@
 #include "rigidbody/vek_float4.h"
 #include "rigidbody/vek_recordpool.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace vek {
 
 /// The velocities of one solve and the rows of one of its groups, laid out for the sweep.
@@ -99,8 +102,10 @@ private:
         Friction lanes[width];
     };
 
+    /// Defined here, so that a caller's row need not be built in memory and copied.
     unsigned place(const Row& row, unsigned earliestBatch);
     unsigned takeSlot(unsigned earliestBatch);
+    [[gnu::noinline]] unsigned findOpenBatch(unsigned earliestBatch);
     void updateFrictionBounds(unsigned index, Float4 speed, float restSpeed);
 
     RecordPool<Twist> m_velocities{solverBodyTag};
@@ -109,6 +114,61 @@ private:
     RecordPool<Batch> m_batches{solverRowTag};
     RecordPool<Effect> m_effects{solverRowTag};
     RecordPool<BatchFriction> m_frictions{solverRowTag};
+
+    /// What the spare lanes of a batch read.
+    static constexpr Twist still{};
+
+    /// Takes the place of unmoving bodies when a sweep writes velocities. Writing even an unchanged value to
+    /// the floor would make every row that reads the floor wait.
+    static inline Twist sink;
 };
+
+inline unsigned RowSchedule::place(const Row& row, unsigned earliestBatch) {
+    const auto& [first, second] = row.sides;
+    const unsigned slot = takeSlot(std::max(
+        {earliestBatch, m_bodyOrders[first.body].earliestBatch, m_bodyOrders[second.body].earliestBatch}));
+    const unsigned index = slot / width;
+    const unsigned lane = slot % width;
+    Batch& batch = m_batches[index];
+    Effect& effect = m_effects[index];
+
+    // A row that no impulse can change is left in place without one.
+    const float compliance =
+        sum3(products(first.jacobian, first.response) + products(second.jacobian, second.response));
+    const bool solvable = compliance >= std::numeric_limits<float>::min();
+    const float impulse = solvable ? row.impulse : 0;
+    batch.targetSpeed[lane] = row.targetSpeed;
+    batch.effectiveMass[lane] = solvable ? 1 / compliance : 0;
+    batch.impulse[lane] = impulse;
+    batch.lower[lane] = solvable ? row.lower : 0;
+    batch.upper[lane] = solvable ? row.upper : 0;
+
+    for (unsigned i = 0; i < 2; ++i) {
+        const Side& side = row.sides[i];
+        BodyOrder& order = m_bodyOrders[side.body];
+        Twist& velocity = m_velocities[side.body];
+        batch.jacobians[lane][i] = side.jacobian;
+        batch.sources[lane][i] = &velocity;
+        effect.responses[lane][i] = side.response;
+        effect.destinations[lane][i] = order.state == BodyState::Active ? &velocity : &sink;
+        if (order.state != BodyState::Static)
+            order.earliestBatch = index + spacing;
+        if (order.state == BodyState::Active)
+            velocity += side.response * splat(impulse);
+    }
+    return slot;
+}
+
+inline unsigned RowSchedule::takeSlot(unsigned earliestBatch) {
+    unsigned index = earliestBatch;
+    if (index >= m_occupancies.getCount() || m_occupancies[index].nextOpen != index) [[unlikely]]
+        index = findOpenBatch(index);
+
+    Occupancy& occupancy = m_occupancies[index];
+    const unsigned lane = occupancy.rowCount++;
+    if (occupancy.rowCount == width)
+        occupancy.nextOpen = index + 1;
+    return index * width + lane;
+}
 
 } // namespace vek
