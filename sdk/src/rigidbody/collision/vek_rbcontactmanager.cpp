@@ -45,6 +45,10 @@ void RBContactManager::begin(float dt) {
     }
 }
 
+void RBContactManager::prefetchContacts() const {
+    prefetch<sizeof(RBManagedContact) * 4>(m_contacts.getData());
+}
+
 void RBContactManager::updateContact(RBManagedContact* contact) {
     RBContactConstraint& row = *contact->constraint;
     const Vector normal = row.getAxis1().normalize();
