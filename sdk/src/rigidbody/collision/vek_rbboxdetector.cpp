@@ -45,14 +45,17 @@ public:
 
     /// Face axes go before edge axes, and the `guess`, if not 0, before the others of its kind.
     int run(int guess) {
+        // The loops are unrolled, so that each axis finds its edges and cosines at fixed places.
         if (guess >= firstFaceOfA && guess < firstEdgePair && separates(guess))
             return guess;
+#pragma GCC unroll 16
         for (int axis = firstFaceOfA; axis < firstEdgePair; ++axis) {
             if (separates(axis))
                 return axis;
         }
         if (guess >= firstEdgePair && separates(guess))
             return guess;
+#pragma GCC unroll 16
         for (int axis = firstEdgePair; axis < axisEnd; ++axis) {
             if (separates(axis))
                 return axis;
@@ -61,7 +64,9 @@ public:
     }
 
 private:
-    float spread(int axisOfA, int axisOfB) const { return m_spreads[axisOfA][axisOfB]; }
+    float spread(int axisOfA, int axisOfB) const {
+        return m_spreads[axisOfA][axisOfB];
+    }
 
     bool separates(int axis) {
         if (axis < firstFaceOfB)
@@ -110,6 +115,7 @@ private:
         int best = firstFaceOfA;
         float bestGapSquared = square(greatestDepth);
         float bestLengthSquared = 1;
+#pragma GCC unroll 16
         for (int axis = firstFaceOfA; axis < axisEnd; ++axis) {
             const float gapSquared = square(m_gaps[axis]);
             const float lengthSquared = getLengthSquared(axis);
