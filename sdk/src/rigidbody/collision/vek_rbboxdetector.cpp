@@ -36,12 +36,7 @@ public:
         : m_extentA(extentA),
           m_extentB(extentB),
           m_offset(frameBInA.getOrigin()),
-          m_cosines(frameBInA.getBase()) {
-        for (int i = 0; i < 3; ++i) {
-            for (int j = 0; j < 3; ++j)
-                m_spreads[i][j] = std::abs(m_cosines[i][j]) + 1e-6f;
-        }
-    }
+          m_cosines(frameBInA.getBase()) {}
 
     /// Face axes go before edge axes, and the `guess`, if not 0, before the others of its kind.
     int run(int guess) {
@@ -64,8 +59,9 @@ public:
     }
 
 private:
+    /// Padded, so that rounding cannot separate the boxes on the vanishing cross product of parallel edges.
     float spread(int axisOfA, int axisOfB) const {
-        return m_spreads[axisOfA][axisOfB];
+        return std::abs(m_cosines[axisOfA][axisOfB]) + 1e-6f;
     }
 
     bool separates(int axis) {
@@ -133,8 +129,6 @@ private:
     const Vector m_extentB;
     const Vector m_offset;
     const Matrix& m_cosines;
-    /// Padded, so that rounding cannot separate the boxes on the vanishing cross product of parallel edges.
-    float m_spreads[3][3];
     float m_gaps[axisEnd];
 };
 
