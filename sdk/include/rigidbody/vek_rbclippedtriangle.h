@@ -57,7 +57,10 @@ private:
     static constexpr unsigned maxPointCount = 9;
 
     RBTriangle m_triangle;
-    Point m_points[maxPointCount];
+    // Left unset beyond the count: most triangles are not clipped at all.
+    union {
+        Point m_points[maxPointCount];
+    };
     unsigned m_count = 0;
 };
 

@@ -85,6 +85,9 @@ public:
     /// Releases spare storage.
     void flush() { m_contacts.shrink(); }
 
+    /// Starts to bring the records of the contacts into the cache, ahead of `begin`.
+    void prefetchContacts() const;
+
     unsigned getContactCount() const { return m_contacts.getCount(); }
     RBContactConstraint* getContact(unsigned index) const { return m_contacts[index].constraint; }
 

@@ -75,6 +75,9 @@ public:
     /// Releases spare storage.
     void flush() { m_held.shrink(); }
 
+    /// Starts to bring the records of the held triangles into the cache, ahead of a pass over them.
+    void prefetchTriangles() const;
+
 private:
     void updateCache(const Array<RBTriangle>& triangles);
 

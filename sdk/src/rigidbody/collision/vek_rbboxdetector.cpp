@@ -40,14 +40,17 @@ public:
 
     /// Face axes go before edge axes, and the `guess`, if not 0, before the others of its kind.
     int run(int guess) {
+        // The loops are unrolled, so that each axis finds its edges and cosines at fixed places.
         if (guess >= firstFaceOfA && guess < firstEdgePair && separates(guess))
             return guess;
+#pragma GCC unroll 16
         for (int axis = firstFaceOfA; axis < firstEdgePair; ++axis) {
             if (separates(axis))
                 return axis;
         }
         if (guess >= firstEdgePair && separates(guess))
             return guess;
+#pragma GCC unroll 16
         for (int axis = firstEdgePair; axis < axisEnd; ++axis) {
             if (separates(axis))
                 return axis;
@@ -57,7 +60,9 @@ public:
 
 private:
     /// Padded, so that rounding cannot separate the boxes on the vanishing cross product of parallel edges.
-    float spread(int axisOfA, int axisOfB) const { return std::abs(m_cosines[axisOfA][axisOfB]) + 1e-6f; }
+    float spread(int axisOfA, int axisOfB) const {
+        return std::abs(m_cosines[axisOfA][axisOfB]) + 1e-6f;
+    }
 
     bool separates(int axis) {
         if (axis < firstFaceOfB)
@@ -106,6 +111,7 @@ private:
         int best = firstFaceOfA;
         float bestGapSquared = square(greatestDepth);
         float bestLengthSquared = 1;
+#pragma GCC unroll 16
         for (int axis = firstFaceOfA; axis < axisEnd; ++axis) {
             const float gapSquared = square(m_gaps[axis]);
             const float lengthSquared = getLengthSquared(axis);

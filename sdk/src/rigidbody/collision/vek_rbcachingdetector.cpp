@@ -32,6 +32,7 @@ void RBCachingDetector::onDeactivate() {
 }
 
 void RBCachingDetector::onInteract(float dt) {
+    m_contactManager.prefetchContacts();
     m_hasContact = false;
     if (!getModule()) {
         m_contactManager.clear();

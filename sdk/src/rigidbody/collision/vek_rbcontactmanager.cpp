@@ -2,6 +2,7 @@
 
 #include "rigidbody/collision/vek_contactrows.h"
 #include "vek_linesegment.h"
+#include "vek_prefetch.h"
 #include "vek_profiler.h"
 
 namespace vek {
@@ -26,6 +27,9 @@ RBContactManager& RBContactManager::operator=(const RBContactManager& other) {
 void RBContactManager::begin(float dt) {
     const ProfilerScope scope(ProfilerTask::DetectorContactManager);
     m_settings.timeStep = dt;
+    // The rows lie scattered through the module's pool. Asked for all at once, they arrive together.
+    for (const RBManagedContact& contact : m_contacts)
+        prefetch<sizeof(RBContactConstraint)>(contact.constraint);
     for (unsigned index = 0; index < m_contacts.getCount();) {
         RBManagedContact& contact = m_contacts[index];
         updateContact(&contact);
@@ -39,6 +43,10 @@ void RBContactManager::begin(float dt) {
             m_contacts.removeAt(index);
         }
     }
+}
+
+void RBContactManager::prefetchContacts() const {
+    prefetch<sizeof(RBManagedContact) * 4>(m_contacts.getData());
 }
 
 void RBContactManager::updateContact(RBManagedContact* contact) {

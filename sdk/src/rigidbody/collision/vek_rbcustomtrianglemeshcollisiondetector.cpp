@@ -41,6 +41,9 @@ void RBCustomTriangleMeshCollisionDetector::onInteract(float dt) {
         m_triangles.clear();
         return;
     }
+    // The records that the detection and the contacts will walk lie elsewhere; they can be on their way.
+    m_triangles.getTriangleManager()->prefetchTriangles();
+    m_triangles.getContactManager()->prefetchContacts();
     s_triangleFrame = getFrame1();
     s_objectFrame = getFrame2();
     s_objectInTriangleFrame = s_triangleFrame.transformToLocal(s_objectFrame);

@@ -1,6 +1,7 @@
 #include "rigidbody/vek_rbmultiplecontactcollisiondetector.h"
 
 #include "rigidbody/collision/vek_contactrows.h"
+#include "vek_prefetch.h"
 
 namespace vek {
 
@@ -34,6 +35,8 @@ void RBMultipleContactCollisionDetector::onDeactivate() {
 
 void RBMultipleContactCollisionDetector::onInteract(float) {
     for (RBContactConstraint* next = m_first; RBContactConstraint* contact = next;) {
+        // The step goes on to read and write the rest of the row, which need not wait for this part.
+        prefetch<sizeof(RBContactConstraint)>(contact);
         next = contact->getNext();
         contact->publishEnabled(false);
         if (!isCurrent(*contact))

@@ -1,6 +1,7 @@
 #include "rigidbody/vek_rbtrianglemanager.h"
 
 #include "vek_flushableobjectagent.h"
+#include "vek_prefetch.h"
 
 namespace vek {
 namespace {
@@ -69,6 +70,13 @@ void RBTriangleManager<T>::updateCache(const Array<RBTriangle>& triangles) {
         else
             m_held.append({triangle.index, cache.insertTriangle(triangles[triangle.position])});
     }
+}
+
+template <typename T>
+void RBTriangleManager<T>::prefetchTriangles() const {
+    // Enough for the triangles under a shape of about a cell's size; a larger one has time to fetch the rest.
+    constexpr std::size_t reach = 512;
+    prefetch<reach>(m_held.getData());
 }
 
 template <typename T>

@@ -13,6 +13,19 @@ inline constexpr float clipTolerance = 0.001f;
 /// The points of a contact patch: a corner, the ends of an edge, or the corners of a polygon in order.
 class ClipPolygon {
 public:
+    ClipPolygon() {}
+    // Only the corners in use are copied; the storage beyond them is never read.
+    ClipPolygon(const ClipPolygon& other) : m_count(other.m_count) {
+        std::copy(other.begin(), other.end(), m_points);
+    }
+    ClipPolygon& operator=(const ClipPolygon& other) {
+        if (this != &other) {
+            m_count = other.m_count;
+            std::copy(other.begin(), other.end(), m_points);
+        }
+        return *this;
+    }
+
     int getCount() const { return m_count; }
     bool isEmpty() const { return m_count == 0; }
 
@@ -43,7 +56,10 @@ public:
 private:
     static constexpr int capacity = 20;
 
-    Point m_points[capacity];
+    // Left unset until appended to: a patch is made for every pair in every step.
+    union {
+        Point m_points[capacity];
+    };
     int m_count = 0;
 };
 
