@@ -39,7 +39,11 @@ public:
         const unsigned position = lowerBound(value);
         if (index)
             *index = position;
-        if (holdsAt(position, value) || !this->makeRoomFor(std::uint64_t{m_count} + 1))
+        if (holdsAt(position, value))
+            return false;
+        if (position == 0 && this->prependInFront(value))
+            return true;
+        if (!this->makeRoomFor(std::uint64_t{m_count} + 1))
             return false;
         std::copy_backward(m_data + position, this->end(), this->end() + 1);
         m_data[position] = value;
@@ -55,7 +59,12 @@ public:
         return index >= 0;
     }
 
+    /// Removing the first element moves none of the others.
     void removeAt(unsigned index) {
+        if (index == 0) {
+            this->removeFirst();
+            return;
+        }
         std::copy(m_data + index + 1, this->end(), m_data + index);
         --m_count;
     }
