@@ -145,11 +145,25 @@ struct SortEntry {
     unsigned isMin : 1;
 };
 
-/// A box with its axes rotated so that the sweep runs along the first.
-struct SweepBox {
-    std::array<Interval, axisCount> intervals;
-    int id;
-    bool isDirty;
+/// The boxes in the order of their minima along the sweep axis, with their axes rotated so that the sweep
+/// runs along the first. Each bound has an array of its own, so that one box is tested against a run of
+/// others at once.
+struct SweepBoxes {
+    std::array<RecordArray<float>, axisCount> mins;
+    std::array<RecordArray<float>, axisCount> maxima;
+    RecordArray<int> ids;
+    RecordArray<std::uint8_t> areDirty;
+
+    int getCount() const { return ids.getCount(); }
+
+    void resize(int count) {
+        for (int axis = 0; axis < axisCount; ++axis) {
+            mins[axis].resize(count);
+            maxima[axis].resize(count);
+        }
+        ids.resize(count);
+        areDirty.resize(count);
+    }
 };
 
 struct IdPair {
@@ -171,7 +185,7 @@ struct Context {
     RecordArray<SortEntry> sortEntries;
     RecordArray<SortEntry> sortSpare;
     RecordArray<SortEntry> sweepOrder;
-    RecordArray<SweepBox> sweepBoxes;
+    SweepBoxes sweepBoxes;
     RecordArray<IdPair> foundPairs;
     std::int64_t lastSweepTests = 0;
 
