@@ -13,20 +13,27 @@ std::uint32_t keyOf(float value) {
     return bits & signBit ? 0 - bits : bits | signBit;
 }
 
-/// A stable radix sort, least significant digit first.
+/// A stable radix sort, least significant digit first. The places of all digits are counted in one pass,
+/// and a digit that all keys share is skipped.
 void sortByKey(RecordArray<SortEntry>& entries, RecordArray<SortEntry>& spare) {
     constexpr int digitBits = 11;
     constexpr unsigned digitCount = 1u << digitBits;
+    constexpr int passCount = (std::numeric_limits<std::uint32_t>::digits + digitBits - 1) / digitBits;
+    const auto digitOf = [](std::uint32_t key, int pass) { return (key >> (pass * digitBits)) % digitCount; };
+
+    std::array<std::array<int, digitCount>, passCount> places = {};
+    for (const SortEntry& entry : entries)
+        for (int pass = 0; pass < passCount; ++pass)
+            ++places[pass][digitOf(entry.key, pass)];
 
     spare.resize(entries.getCount());
-    for (int shift = 0; shift < std::numeric_limits<std::uint32_t>::digits; shift += digitBits) {
-        const auto digitOf = [shift](const SortEntry& entry) { return (entry.key >> shift) % digitCount; };
-        std::array<int, digitCount> places = {};
+    for (int pass = 0; pass < passCount; ++pass) {
+        std::array<int, digitCount>& passPlaces = places[pass];
+        if (entries.isEmpty() || passPlaces[digitOf(entries[0].key, pass)] == entries.getCount())
+            continue;
+        std::exclusive_scan(passPlaces.begin(), passPlaces.end(), passPlaces.begin(), 0);
         for (const SortEntry& entry : entries)
-            ++places[digitOf(entry)];
-        std::exclusive_scan(places.begin(), places.end(), places.begin(), 0);
-        for (const SortEntry& entry : entries)
-            spare[places[digitOf(entry)]++] = entry;
+            spare[passPlaces[digitOf(entry.key, pass)]++] = entry;
         entries.swap(spare);
     }
 }
@@ -118,15 +125,20 @@ void gatherSweepBoxes(Context& context, int axis) {
     }
 }
 
-/// The end of the run of boxes after `box` whose minima lie below its maximum on the sweep axis.
+/// The end of the run of boxes after `box` whose minima lie below its maximum on the sweep axis. The minima
+/// ascend; the search gallops, since most runs are short.
 int findRunEnd(const SweepBoxes& boxes, int box) {
     const float* const mins = boxes.mins[0].begin();
     const float max = boxes.maxima[0][box];
     const int count = boxes.getCount();
-    int end = box + 1;
-    while (end < count && mins[end] < max)
-        ++end;
-    return end;
+    int below = box; // The last box known to start below the maximum.
+    int step = 1;
+    while (below + step < count && mins[below + step] < max) {
+        below += step;
+        step *= 2;
+    }
+    const float* const last = mins + std::min(below + step, count);
+    return static_cast<int>(std::lower_bound(mins + below + 1, last, max) - mins);
 }
 
 /// Positive exactly when the box overlaps the other on the two axes across the sweep.
