@@ -145,25 +145,11 @@ struct SortEntry {
     unsigned isMin : 1;
 };
 
-/// The boxes in the order of their minima along the sweep axis, with their axes rotated so that the sweep
-/// runs along the first. Each bound has an array of its own, so that one box is tested against a run of
-/// others at once.
-struct SweepBoxes {
-    std::array<RecordArray<float>, axisCount> mins;
-    std::array<RecordArray<float>, axisCount> maxima;
-    RecordArray<int> ids;
-    RecordArray<std::uint8_t> areDirty;
-
-    int getCount() const { return ids.getCount(); }
-
-    void resize(int count) {
-        for (int axis = 0; axis < axisCount; ++axis) {
-            mins[axis].resize(count);
-            maxima[axis].resize(count);
-        }
-        ids.resize(count);
-        areDirty.resize(count);
-    }
+/// A box with its axes rotated so that the sweep runs along the first.
+struct SweepBox {
+    std::array<Interval, axisCount> intervals;
+    int id;
+    bool isDirty;
 };
 
 struct IdPair {
@@ -185,7 +171,7 @@ struct Context {
     RecordArray<SortEntry> sortEntries;
     RecordArray<SortEntry> sortSpare;
     RecordArray<SortEntry> sweepOrder;
-    SweepBoxes sweepBoxes;
+    RecordArray<SweepBox> sweepBoxes;
     RecordArray<IdPair> foundPairs;
     std::int64_t lastSweepTests = 0;
 

@@ -13,27 +13,20 @@ std::uint32_t keyOf(float value) {
     return bits & signBit ? 0 - bits : bits | signBit;
 }
 
-/// A stable radix sort, least significant digit first. The places of all digits are counted in one pass,
-/// and a digit that all keys share is skipped.
+/// A stable radix sort, least significant digit first.
 void sortByKey(RecordArray<SortEntry>& entries, RecordArray<SortEntry>& spare) {
     constexpr int digitBits = 11;
     constexpr unsigned digitCount = 1u << digitBits;
-    constexpr int passCount = (std::numeric_limits<std::uint32_t>::digits + digitBits - 1) / digitBits;
-    const auto digitOf = [](std::uint32_t key, int pass) { return (key >> (pass * digitBits)) % digitCount; };
-
-    std::array<std::array<int, digitCount>, passCount> places = {};
-    for (const SortEntry& entry : entries)
-        for (int pass = 0; pass < passCount; ++pass)
-            ++places[pass][digitOf(entry.key, pass)];
 
     spare.resize(entries.getCount());
-    for (int pass = 0; pass < passCount; ++pass) {
-        std::array<int, digitCount>& passPlaces = places[pass];
-        if (entries.isEmpty() || passPlaces[digitOf(entries[0].key, pass)] == entries.getCount())
-            continue;
-        std::exclusive_scan(passPlaces.begin(), passPlaces.end(), passPlaces.begin(), 0);
+    for (int shift = 0; shift < std::numeric_limits<std::uint32_t>::digits; shift += digitBits) {
+        const auto digitOf = [shift](const SortEntry& entry) { return (entry.key >> shift) % digitCount; };
+        std::array<int, digitCount> places = {};
         for (const SortEntry& entry : entries)
-            spare[passPlaces[digitOf(entry.key, pass)]++] = entry;
+            ++places[digitOf(entry)];
+        std::exclusive_scan(places.begin(), places.end(), places.begin(), 0);
+        for (const SortEntry& entry : entries)
+            spare[places[digitOf(entry)]++] = entry;
         entries.swap(spare);
     }
 }
@@ -107,91 +100,40 @@ void removeSeparatedPairs(Context& context) {
 }
 
 void gatherSweepBoxes(Context& context, int axis) {
-    SweepBoxes& boxes = context.sweepBoxes;
-    boxes.resize(context.objects.getCount());
-    int index = 0;
+    context.sweepBoxes.clear();
     for (const SortEntry& entry : context.sweepOrder) {
         if (!entry.isMin)
             continue;
         const Object& object = context.objects[entry.owner];
-        for (int sweepAxis = 0; sweepAxis < axisCount; ++sweepAxis) {
-            const Interval& interval = object.box[(axis + sweepAxis) % axisCount];
-            boxes.mins[sweepAxis][index] = interval.min;
-            boxes.maxima[sweepAxis][index] = interval.max;
-        }
-        boxes.ids[index] = static_cast<int>(entry.owner);
-        boxes.areDirty[index] = object.isDirty;
-        ++index;
+        const auto& box = object.box;
+        context.sweepBoxes.append({{box[axis], box[(axis + 1) % axisCount], box[(axis + 2) % axisCount]},
+                                   static_cast<int>(entry.owner),
+                                   object.isDirty});
     }
 }
 
-/// The end of the run of boxes after `box` whose minima lie below its maximum on the sweep axis. The minima
-/// ascend; the search gallops, since most runs are short.
-int findRunEnd(const SweepBoxes& boxes, int box) {
-    const float* const mins = boxes.mins[0].begin();
-    const float max = boxes.maxima[0][box];
-    const int count = boxes.getCount();
-    int below = box; // The last box known to start below the maximum.
-    int step = 1;
-    while (below + step < count && mins[below + step] < max) {
-        below += step;
-        step *= 2;
-    }
-    const float* const last = mins + std::min(below + step, count);
-    return static_cast<int>(std::lower_bound(mins + below + 1, last, max) - mins);
-}
-
-/// Positive exactly when the box overlaps the other on the two axes across the sweep.
-inline float getCrossSharedLength(const SweepBoxes& boxes, int box, int other) {
-    // One branch for both axes: it is rarely taken, whereas either axis alone is unpredictable.
-    const auto sharedOn = [&](int axis) {
-        return getSharedLength({boxes.mins[axis][box], boxes.maxima[axis][box]},
-                               {boxes.mins[axis][other], boxes.maxima[axis][other]});
-    };
-    return std::min(sharedOn(1), sharedOn(2));
-}
-
-/// Whether the box overlaps any box of the run up to `end`, moved or not: the same test as
-/// `getCrossSharedLength`, free of branches, so that the compiler may make it on several boxes at a time.
-bool overlapsAnyOf(const SweepBoxes& boxes, int box, int end) {
-    const Interval across1 = {boxes.mins[1][box], boxes.maxima[1][box]};
-    const Interval across2 = {boxes.mins[2][box], boxes.maxima[2][box]};
-    const float* const mins1 = boxes.mins[1].begin();
-    const float* const maxima1 = boxes.maxima[1].begin();
-    const float* const mins2 = boxes.mins[2].begin();
-    const float* const maxima2 = boxes.maxima[2].begin();
-    int overlapCount = 0;
-    for (int other = box + 1; other < end; ++other) {
-        const float shared = std::min(getSharedLength(across1, {mins1[other], maxima1[other]}),
-                                      getSharedLength(across2, {mins2[other], maxima2[other]}));
-        overlapCount += shared > 0;
-    }
-    return overlapCount > 0;
-}
-
-void noteOverlap(Context& context, int first, int second) {
-    const SweepBoxes& boxes = context.sweepBoxes;
-    const int firstId = boxes.ids[first];
-    const int secondId = boxes.ids[second];
-    if (context.objects[firstId].group == context.objects[secondId].group ||
-        context.hasPair(firstId, secondId))
+void noteOverlap(Context& context, const SweepBox& first, const SweepBox& second) {
+    if (context.objects[first.id].group == context.objects[second.id].group ||
+        context.hasPair(first.id, second.id))
         return;
 
     // Of two new objects the walk names the later one first.
-    const bool firstMoved = boxes.areDirty[first] && (!boxes.areDirty[second] || firstId > secondId);
-    context.foundPairs.append(firstMoved ? IdPair{firstId, secondId} : IdPair{secondId, firstId});
+    const bool firstMoved = first.isDirty && (!second.isDirty || first.id > second.id);
+    context.foundPairs.append(firstMoved ? IdPair{first.id, second.id} : IdPair{second.id, first.id});
 }
 
 void findNewPairs(Context& context) {
     context.foundPairs.clear();
-    const SweepBoxes& boxes = context.sweepBoxes;
-    for (int box = 0; box < boxes.getCount(); ++box) {
-        const int end = findRunEnd(boxes, box);
-        if (!overlapsAnyOf(boxes, box, end)) [[likely]]
-            continue;
-        for (int other = box + 1; other < end; ++other) {
-            if (getCrossSharedLength(boxes, box, other) > 0 && (boxes.areDirty[box] || boxes.areDirty[other]))
-                noteOverlap(context, box, other);
+    const SweepBox* const end = context.sweepBoxes.end();
+    for (const SweepBox* next = context.sweepBoxes.begin(); next != end;) {
+        const SweepBox box = *next++;
+        for (const SweepBox* other = next; other != end && other->intervals[0].min < box.intervals[0].max;
+             ++other) {
+            // One branch for both axes: it is rarely taken, whereas either axis alone is unpredictable.
+            const float shared = std::min(getSharedLength(box.intervals[1], other->intervals[1]),
+                                          getSharedLength(box.intervals[2], other->intervals[2]));
+            if (shared > 0 && (box.isDirty || other->isDirty)) [[unlikely]]
+                noteOverlap(context, box, *other);
         }
     }
 }
