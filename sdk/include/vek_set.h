@@ -36,7 +36,9 @@ public:
     /// False when the value was there already. Either way `index`, if given, receives its position.
     bool insert(T value, unsigned* index = nullptr) {
         static_assert(std::is_trivially_copyable_v<T>);
-        const unsigned position = lowerBound(value);
+        // Sets are often filled in ascending order, which needs no search.
+        const unsigned position =
+            m_count != 0 && Less()(m_data[m_count - 1], value) ? m_count : lowerBound(value);
         if (index)
             *index = position;
         if (holdsAt(position, value))
