@@ -18,14 +18,15 @@ inline constexpr struct NoStorage {
 
 /// What `Array` and `Set` have in common: elements side by side in one block from the `MemoryManager`.
 ///
-/// Indices are not checked. Growth moves the elements, so pointers into the block do not survive it. An
-/// operation that cannot get the memory it needs returns false and leaves the elements as they were.
+/// Indices are not checked. Growth moves the elements, so pointers into the block do not survive it; nor do
+/// pointers to the first element survive its removal. An operation that cannot get the memory it needs
+/// returns false and leaves the elements as they were.
 /// Sequences convert to `std::span`.
 template <typename T>
 class Sequence {
 public:
     unsigned getCount() const { return m_count; }
-    unsigned getCapacity() const { return m_capacity; }
+    unsigned getCapacity() const { return m_front + m_capacity; }
     bool isEmpty() const { return m_count == 0; }
 
     T& operator[](unsigned index) { return m_data[index]; }
@@ -51,6 +52,8 @@ public:
     void truncate(unsigned count) {
         std::destroy(m_data + count, end());
         m_count = count;
+        if (count == 0)
+            closeFront();
     }
 
     /// Removes the elements that `predicate` accepts, in one pass that keeps the order of the others.
@@ -63,14 +66,22 @@ public:
     void clear() { truncate(0); }
 
     /// Raises the capacity to `capacity` if it is lower.
-    bool grow(std::uint64_t capacity) { return capacity <= m_capacity || setCapacity(capacity); }
+    bool grow(std::uint64_t capacity) {
+        if (capacity <= m_capacity)
+            return true;
+        if (capacity <= getCapacity()) {
+            closeFront();
+            return true;
+        }
+        return setCapacity(capacity);
+    }
 
     /// Cuts the storage to the count; an empty sequence frees it.
     void shrink() {
         if (m_count == 0) {
             MemoryManager::deallocate(std::exchange(m_data, nullptr));
             m_capacity = 0;
-        } else if (m_count < m_capacity) {
+        } else if (m_count < getCapacity()) {
             setCapacity(m_count);
         }
     }
@@ -85,7 +96,7 @@ protected:
             adopt(MemoryManager::allocate(bytesFor(capacity), __FILE__, __LINE__, tag), capacity);
     }
 
-    Sequence(const Sequence& other, const char* tag) : Sequence(other.m_capacity, tag) { copy(other); }
+    Sequence(const Sequence& other, const char* tag) : Sequence(other.getCapacity(), tag) { copy(other); }
     Sequence(Sequence&& other) noexcept { swap(other); }
 
     Sequence& operator=(const Sequence& other) {
@@ -108,6 +119,7 @@ protected:
         std::swap(m_data, other.m_data);
         std::swap(m_count, other.m_count);
         std::swap(m_capacity, other.m_capacity);
+        std::swap(m_front, other.m_front);
     }
 
     bool copy(std::span<const T> values) {
@@ -121,19 +133,62 @@ protected:
 
     /// Makes room for `count` elements, at least doubling the capacity if it has to grow at all.
     bool makeRoomFor(std::uint64_t count) {
-        return count <= m_capacity || setCapacity(std::max(count, 2 * std::uint64_t{m_capacity} + 1));
+        if (count <= m_capacity)
+            return true;
+        if (count <= getCapacity()) {
+            closeFront();
+            return true;
+        }
+        return setCapacity(std::max(count, 2 * std::uint64_t{getCapacity()} + 1));
     }
 
-    T* m_data = nullptr;
+    /// Drops the first element without moving the others: the slot becomes room at the front. Removing the
+    /// elements one by one from the front thus costs linear time in all.
+    void removeFirst() {
+        static_assert(std::is_trivially_copyable_v<T>);
+        ++m_data;
+        ++m_front;
+        --m_capacity;
+        if (--m_count == 0)
+            closeFront();
+    }
+
+    /// Takes a slot of the room at the front for a new first element, if there is any.
+    bool prependInFront(const T& value) {
+        static_assert(std::is_trivially_copyable_v<T>);
+        if (m_front == 0)
+            return false;
+        *--m_data = value;
+        --m_front;
+        ++m_capacity;
+        ++m_count;
+        return true;
+    }
+
+    T* m_data = nullptr; ///< The first element, `m_front` slots after the start of the block.
     unsigned m_count = 0;
-    unsigned m_capacity = 0;
+    unsigned m_capacity = 0; ///< The slots from `m_data` to the end of the block.
+    unsigned m_front = 0;
 
 private:
     static std::uint64_t bytesFor(unsigned capacity) { return std::uint64_t{capacity} * sizeof(T); }
 
+    /// Moves the elements to the start of the block, which only plain values leave room before.
+    void closeFront() {
+        if (m_front == 0)
+            return;
+        if constexpr (std::is_trivially_copyable_v<T>) {
+            T* const start = m_data - m_front;
+            std::copy(m_data, end(), start);
+            m_data = start;
+            m_capacity += std::exchange(m_front, 0);
+        }
+    }
+
     [[gnu::noinline]] bool setCapacity(std::uint64_t requested) {
         if (requested > std::numeric_limits<unsigned>::max())
             return false;
+        closeFront();
         const auto capacity = static_cast<unsigned>(requested);
         if constexpr (std::is_trivially_copyable_v<T>) {
             return adopt(MemoryManager::reallocate(m_data, bytesFor(capacity)), capacity);

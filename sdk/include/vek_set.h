@@ -36,10 +36,16 @@ public:
     /// False when the value was there already. Either way `index`, if given, receives its position.
     bool insert(T value, unsigned* index = nullptr) {
         static_assert(std::is_trivially_copyable_v<T>);
-        const unsigned position = lowerBound(value);
+        // Sets are often filled in ascending order, which needs no search.
+        const unsigned position =
+            m_count != 0 && Less()(m_data[m_count - 1], value) ? m_count : lowerBound(value);
         if (index)
             *index = position;
-        if (holdsAt(position, value) || !this->makeRoomFor(std::uint64_t{m_count} + 1))
+        if (holdsAt(position, value))
+            return false;
+        if (position == 0 && this->prependInFront(value))
+            return true;
+        if (!this->makeRoomFor(std::uint64_t{m_count} + 1))
             return false;
         std::copy_backward(m_data + position, this->end(), this->end() + 1);
         m_data[position] = value;
@@ -55,7 +61,12 @@ public:
         return index >= 0;
     }
 
+    /// Removing the first element moves none of the others.
     void removeAt(unsigned index) {
+        if (index == 0) {
+            this->removeFirst();
+            return;
+        }
         std::copy(m_data + index + 1, this->end(), m_data + index);
         --m_count;
     }

@@ -133,6 +133,33 @@ TEST(Set, FormsUnionsAndDifferences) {
     }
 }
 
+// Removals from the front leave room there, which the block's capacity still counts and growth reclaims.
+TEST(Set, KeepsOrderAndCapacityThroughRemovalsAtTheFront) {
+    Set<int> set = setOf({1, 2, 3, 4, 5, 6, 7, 8, 9});
+    EXPECT_EQ(set.getCapacity(), 9u);
+    for (const int first : {1, 2, 3})
+        EXPECT_TRUE(set.remove(first));
+    EXPECT_EQ(set.getCapacity(), 9u);
+    EXPECT_EQ(Set<int>(set).getCapacity(), 9u);
+
+    EXPECT_TRUE(set.insert(0));
+    EXPECT_TRUE(set.insert(-1)); // Last in ascending order.
+    EXPECT_TRUE(set.insert(10));
+    EXPECT_TRUE(set.insert(11));
+    EXPECT_EQ(contents(set), (Ints{0, 4, 5, 6, 7, 8, 9, 10, 11, -1}));
+    EXPECT_EQ(set.getCapacity(), 19u);
+
+    set.removeAt(0);
+    set.shrink();
+    EXPECT_EQ(set.getCapacity(), 9u);
+    EXPECT_EQ(contents(set), (Ints{4, 5, 6, 7, 8, 9, 10, 11, -1}));
+    while (!set.isEmpty())
+        set.removeAt(0);
+    EXPECT_EQ(set.getCapacity(), 9u);
+    EXPECT_TRUE(set.insert(3) && set.insert(2));
+    EXPECT_EQ(contents(set), (Ints{2, 3}));
+}
+
 TEST(List, LinksAndUnlinksAnywhere) {
     struct Node : ListNode<Node> {
     } a, b, c;

@@ -225,6 +225,23 @@ TEST_P(SweepAndPruneMethod, BoxesThatTouchPairOnlyOnceTheyPenetrate) {
     EXPECT_EQ(process().size(), 1u);
 }
 
+// Coordinates in [1, 2] on a grid of quarters share most digits of their sort keys, and identical boxes all
+// of them, so that the sort skips some passes or every one.
+TEST_P(SweepAndPruneMethod, BoxesWhoseKeysShareDigitsPairAsBruteForceSays) {
+    Random random(3);
+    for (int count = 0; count < 60; ++count) {
+        const auto quarter = [&] { return 1 + 0.25f * static_cast<float>(random.index(5)); };
+        boxes.add(Point(quarter(), quarter(), quarter()), {0.25f, 0.25f, 0.25f});
+    }
+    EXPECT_EQ(process(), boxes.bruteForce());
+
+    Boxes identical;
+    for (int count = 0; count < 5; ++count)
+        identical.add(Point(1, 1, 1), unit);
+    EXPECT_EQ(identical.process(GetParam()), identical.bruteForce());
+    EXPECT_EQ(identical.bruteForce().size(), 10u);
+}
+
 TEST_P(SweepAndPruneMethod, PointsKeepAWidthWhereverTheyAre) {
     Pairs expected;
     for (const float x : {0.0f, 1e9f, -1e30f, FLT_MAX, -FLT_MAX}) {

@@ -13,20 +13,27 @@ std::uint32_t keyOf(float value) {
     return bits & signBit ? 0 - bits : bits | signBit;
 }
 
-/// A stable radix sort, least significant digit first.
+/// A stable radix sort, least significant digit first. The places of all digits are counted in one pass,
+/// and a digit that all keys share is skipped.
 void sortByKey(RecordArray<SortEntry>& entries, RecordArray<SortEntry>& spare) {
     constexpr int digitBits = 11;
     constexpr unsigned digitCount = 1u << digitBits;
+    constexpr int passCount = (std::numeric_limits<std::uint32_t>::digits + digitBits - 1) / digitBits;
+    const auto digitOf = [](std::uint32_t key, int pass) { return (key >> (pass * digitBits)) % digitCount; };
+
+    std::array<std::array<int, digitCount>, passCount> places = {};
+    for (const SortEntry& entry : entries)
+        for (int pass = 0; pass < passCount; ++pass)
+            ++places[pass][digitOf(entry.key, pass)];
 
     spare.resize(entries.getCount());
-    for (int shift = 0; shift < std::numeric_limits<std::uint32_t>::digits; shift += digitBits) {
-        const auto digitOf = [shift](const SortEntry& entry) { return (entry.key >> shift) % digitCount; };
-        std::array<int, digitCount> places = {};
+    for (int pass = 0; pass < passCount; ++pass) {
+        std::array<int, digitCount>& passPlaces = places[pass];
+        if (entries.isEmpty() || passPlaces[digitOf(entries[0].key, pass)] == entries.getCount())
+            continue;
+        std::exclusive_scan(passPlaces.begin(), passPlaces.end(), passPlaces.begin(), 0);
         for (const SortEntry& entry : entries)
-            ++places[digitOf(entry)];
-        std::exclusive_scan(places.begin(), places.end(), places.begin(), 0);
-        for (const SortEntry& entry : entries)
-            spare[places[digitOf(entry)]++] = entry;
+            spare[passPlaces[digitOf(entry.key, pass)]++] = entry;
         entries.swap(spare);
     }
 }
