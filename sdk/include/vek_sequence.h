@@ -66,15 +66,7 @@ public:
     void clear() { truncate(0); }
 
     /// Raises the capacity to `capacity` if it is lower.
-    bool grow(std::uint64_t capacity) {
-        if (capacity <= m_capacity)
-            return true;
-        if (capacity <= getCapacity()) {
-            closeFront();
-            return true;
-        }
-        return setCapacity(capacity);
-    }
+    bool grow(std::uint64_t capacity) { return makeRoom(capacity, capacity); }
 
     /// Cuts the storage to the count; an empty sequence frees it.
     void shrink() {
@@ -133,13 +125,7 @@ protected:
 
     /// Makes room for `count` elements, at least doubling the capacity if it has to grow at all.
     bool makeRoomFor(std::uint64_t count) {
-        if (count <= m_capacity)
-            return true;
-        if (count <= getCapacity()) {
-            closeFront();
-            return true;
-        }
-        return setCapacity(std::max(count, 2 * std::uint64_t{getCapacity()} + 1));
+        return makeRoom(count, std::max(count, 2 * std::uint64_t{getCapacity()} + 1));
     }
 
     /// Drops the first element without moving the others: the slot becomes room at the front. Removing the
@@ -172,6 +158,17 @@ protected:
 
 private:
     static std::uint64_t bytesFor(unsigned capacity) { return std::uint64_t{capacity} * sizeof(T); }
+
+    /// Makes room for `count` elements: first in the room at the front, then in a block of `newCapacity`.
+    bool makeRoom(std::uint64_t count, std::uint64_t newCapacity) {
+        if (count <= m_capacity)
+            return true;
+        if (count <= getCapacity()) {
+            closeFront();
+            return true;
+        }
+        return setCapacity(newCapacity);
+    }
 
     /// Moves the elements to the start of the block, which only plain values leave room before.
     void closeFront() {
