@@ -102,9 +102,12 @@ private:
         Friction lanes[width];
     };
 
-    /// Defined here, so that a caller's row need not be built in memory and copied.
+    /// Defined below, inline, so that a caller's row need not be built in memory and copied.
+    /// @{
     unsigned place(const Row& row, unsigned earliestBatch);
     unsigned takeSlot(unsigned earliestBatch);
+    /// @}
+    /// The slow path of `takeSlot`, for a batch that is full.
     [[gnu::noinline]] unsigned findOpenBatch(unsigned earliestBatch);
     void updateFrictionBounds(unsigned index, Float4 speed, float restSpeed);
 

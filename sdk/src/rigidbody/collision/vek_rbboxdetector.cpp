@@ -59,9 +59,12 @@ public:
     }
 
 private:
-    /// Padded, so that rounding cannot separate the boxes on the vanishing cross product of parallel edges.
+    /// Pads every spread, so that rounding cannot separate the boxes on the vanishing cross product of
+    /// parallel edges.
+    static constexpr float spreadPadding = 1e-6f;
+
     float spread(int axisOfA, int axisOfB) const {
-        return std::abs(m_cosines[axisOfA][axisOfB]) + 1e-6f;
+        return std::abs(m_cosines[axisOfA][axisOfB]) + spreadPadding;
     }
 
     bool separates(int axis) {

@@ -46,7 +46,9 @@ void RBContactManager::begin(float dt) {
 }
 
 void RBContactManager::prefetchContacts() const {
-    prefetch<sizeof(RBManagedContact) * 4>(m_contacts.getData());
+    // Only the first records are asked for: the processor fetches the rest itself as they are read in order.
+    constexpr std::size_t fetchedContactCount = 4;
+    prefetch<sizeof(RBManagedContact) * fetchedContactCount>(m_contacts.getData());
 }
 
 void RBContactManager::updateContact(RBManagedContact* contact) {
