@@ -282,19 +282,20 @@ void HarvaneSystem::solveGroup(unsigned group) {
     integrate();
 }
 
-inline void HarvaneSystem::limitSpin(Float4& spin, Float4 startSpin, unsigned body) const {
+inline void HarvaneSystem::limitSpin(Float4& spin, Float4 startSpin, unsigned body, float allowance) const {
     // A change no longer than the allowance is within it along any axis.
     const Float4 change = spin - startSpin;
-    const float allowance = m_settings.spinAllowance;
     if (dot(change, change) > allowance * allowance)
         spin = toFloat4(clampSpin(toVector(spin), toVector(startSpin), m_bodies[body].frame, allowance));
 }
 
 void HarvaneSystem::accelerate() {
+    // Read once: the velocities that the loop writes might otherwise overlap the settings.
+    const float allowance = m_settings.spinAllowance;
     for (const SubStep& subStep : m_subSteps) {
         Twist& velocity = m_schedule.getVelocity(subStep.body);
         velocity += subStep.gain;
-        limitSpin(velocity.angular, subStep.startSpin, subStep.body);
+        limitSpin(velocity.angular, subStep.startSpin, subStep.body, allowance);
     }
 }
 
@@ -439,7 +440,7 @@ void HarvaneSystem::storeVelocities() {
             continue;
         Twist& velocity = m_schedule.getVelocity(index);
         if (record.state == State::Active)
-            limitSpin(velocity.angular, record.startVelocity.angular, index);
+            limitSpin(velocity.angular, record.startVelocity.angular, index, m_settings.spinAllowance);
         record.body->setVelocity(toVector(velocity.linear), false);
         record.body->setAngularVelocity(toVector(velocity.angular), false);
     }

@@ -116,7 +116,7 @@ private:
 
     void solveGroup(unsigned group);
     void accelerate();
-    void limitSpin(Float4& spin, Float4 startSpin, unsigned body) const;
+    void limitSpin(Float4& spin, Float4 startSpin, unsigned body, float allowance) const;
     void integrate();
 
     void storeImpulses(unsigned firstRow);
