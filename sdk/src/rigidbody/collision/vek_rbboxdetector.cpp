@@ -1,6 +1,7 @@
 #include "rigidbody/vek_rbboxdetector.h"
 
 #include "rigidbody/collision/vek_boxfeature.h"
+#include "rigidbody/vek_float4.h"
 #include "vek_obb.h"
 #include "vek_profiler.h"
 
@@ -21,6 +22,104 @@ constexpr int following(int axis) {
     return axis == 2 ? 0 : axis + 1;
 }
 
+/// A base with its rows and its columns in registers. Each lane of an operation does for one coordinate what
+/// `Matrix` does, in the same order, so that the results are the same to the bit.
+class LaneBase {
+public:
+    explicit LaneBase(const Matrix& base) : LaneBase(loadRows(base)) {}
+
+    LaneBase(Float4 row0, Float4 row1, Float4 row2) : LaneBase(Rows{row0, row1, row2}) {}
+
+    float operator()(int row, int column) const { return m_rows[row][column]; }
+    Float4 getRow(int row) const { return m_rows[row]; }
+    Float4 getColumn(int column) const { return m_columns[column]; }
+
+    Matrix toMatrix() const {
+        return {toVector(m_columns[0]), toVector(m_columns[1]), toVector(m_columns[2])};
+    }
+
+    /// M·v.
+    Float4 transform(Float4 v) const {
+        return m_columns[0] * v[0] + m_columns[1] * v[1] + m_columns[2] * v[2];
+    }
+
+    /// Mᵀ·v.
+    Float4 transformTransposed(Float4 v) const {
+        return m_rows[0] * v[0] + m_rows[1] * v[1] + m_rows[2] * v[2];
+    }
+
+    /// The base that applies this one, and then `next`.
+    LaneBase operator*(const LaneBase& next) const {
+        return {transformTransposed(next.m_rows[0]), transformTransposed(next.m_rows[1]),
+                transformTransposed(next.m_rows[2])};
+    }
+
+    LaneBase transpose() const { return {m_columns[0], m_columns[1], m_columns[2]}; }
+
+private:
+    // The fourth lanes hold whatever comes along, and are never read.
+    struct Rows {
+        Float4 lanes[3];
+    };
+
+    explicit LaneBase(const Rows& rows)
+        : m_rows{rows.lanes[0], rows.lanes[1], rows.lanes[2]},
+          m_columns{column(rows, 0), column(rows, 1), column(rows, 2)} {}
+
+    // The last row is read from one float before it, so as not to read past the matrix.
+    static Rows loadRows(const Matrix& base) {
+        const Float4 lastRowShifted = loadFloat4(&base[1][2]);
+        return {loadFloat4(base[0]), loadFloat4(base[1]),
+                __builtin_shufflevector(lastRowShifted, lastRowShifted, 1, 2, 3, 3)};
+    }
+
+    static Float4 column(const Rows& rows, int index) {
+        const Float4& row0 = rows.lanes[0];
+        const Float4& row1 = rows.lanes[1];
+        const Float4& row2 = rows.lanes[2];
+        switch (index) {
+        case 0:
+            return __builtin_shufflevector(__builtin_shufflevector(row0, row1, 0, 4, 1, 5), row2, 0, 1, 4, 7);
+        case 1:
+            return __builtin_shufflevector(__builtin_shufflevector(row0, row1, 0, 4, 1, 5), row2, 2, 3, 5, 7);
+        default:
+            return __builtin_shufflevector(__builtin_shufflevector(row0, row1, 2, 6, 3, 7), row2, 0, 1, 6, 7);
+        }
+    }
+
+    Float4 m_rows[3];
+    Float4 m_columns[3];
+};
+
+/// A `Frame` made of a `LaneBase`, with the same operations and results.
+struct LaneFrame {
+    explicit LaneFrame(const Frame& frame) : base(frame.getBase()), origin(toFloat4(frame.getOrigin())) {}
+    LaneFrame(const LaneBase& base, Float4 origin) : base(base), origin(origin) {}
+
+    Frame toFrame() const { return {base.toMatrix(), toPoint(origin)}; }
+
+    static Point toPoint(Float4 point) { return Point(toVector(point)); }
+
+    Float4 transformToParent(Float4 point) const { return origin + base.transform(point); }
+    Float4 transformToLocal(Float4 point) const { return base.transformTransposed(point - origin); }
+
+    LaneFrame transformToParent(const LaneFrame& frame) const {
+        return {frame.base * base, transformToParent(frame.origin)};
+    }
+    LaneFrame transformToLocal(const LaneFrame& frame) const {
+        return {frame.base * base.transpose(), transformToLocal(frame.origin)};
+    }
+
+    LaneBase base;
+    Float4 origin;
+};
+
+/// Where an element's geometry is in the world, as `RBElement::getGlobalGeometryFrame` has it.
+LaneFrame placeGeometry(const RBElement& element) {
+    return LaneFrame(element.getRigidBody()->getFrame())
+        .transformToParent(LaneFrame(element.getLocalGeometryFrame()));
+}
+
 /// The edges of boxes A and B that an axis from `firstEdgePair` on is perpendicular to.
 struct EdgePair {
     explicit EdgePair(int axis) : ofA((axis - firstEdgePair) % 3), ofB((axis - firstEdgePair) / 3) {}
@@ -32,11 +131,11 @@ struct EdgePair {
 /// Two boxes, seen from the frame of box A.
 class SeparatingAxisTest {
 public:
-    SeparatingAxisTest(const Vector& extentA, const Vector& extentB, const Frame& frameBInA)
+    SeparatingAxisTest(const Vector& extentA, const Vector& extentB, const LaneFrame& frameBInA)
         : m_extentA(extentA),
           m_extentB(extentB),
-          m_offset(frameBInA.getOrigin()),
-          m_cosines(frameBInA.getBase()) {}
+          m_offset(toVector(frameBInA.origin)),
+          m_cosines(frameBInA.base) {}
 
     /// Face axes go before edge axes, and the `guess`, if not 0, before the others of its kind.
     int run(int guess) {
@@ -64,7 +163,7 @@ private:
     static constexpr float spreadPadding = 1e-6f;
 
     float spread(int axisOfA, int axisOfB) const {
-        return std::abs(m_cosines[axisOfA][axisOfB]) + spreadPadding;
+        return std::abs(m_cosines(axisOfA, axisOfB)) + spreadPadding;
     }
 
     bool separates(int axis) {
@@ -83,7 +182,7 @@ private:
     }
 
     float getGapAlongFaceOfB(int j) const {
-        return std::abs(m_offset.dot(m_cosines.getColumnVector(j))) -
+        return std::abs(dot(toFloat4(m_offset), m_cosines.getColumn(j))) -
                (m_extentA.dot(spread(0, j), spread(1, j), spread(2, j)) + m_extentB[j]);
     }
 
@@ -97,7 +196,7 @@ private:
         const int jHigh = 3 - j - jLow;
         const float radius = m_extentA[i1] * spread(i2, j) + m_extentA[i2] * spread(i1, j) +
                              m_extentB[jLow] * spread(i, jHigh) + m_extentB[jHigh] * spread(i, jLow);
-        return std::abs(m_offset[i2] * m_cosines[i1][j] - m_offset[i1] * m_cosines[i2][j]) - radius;
+        return std::abs(m_offset[i2] * m_cosines(i1, j) - m_offset[i1] * m_cosines(i2, j)) - radius;
     }
 
     float getLengthSquared(int axis) const {
@@ -105,7 +204,7 @@ private:
             return 1;
         const EdgePair edges(axis);
         const int i1 = following(edges.ofA);
-        return square(m_cosines[i1][edges.ofB]) + square(m_cosines[following(i1)][edges.ofB]);
+        return square(m_cosines(i1, edges.ofB)) + square(m_cosines(following(i1), edges.ofB));
     }
 
     int findLeastPenetration() const {
@@ -131,7 +230,7 @@ private:
     const Vector m_extentA;
     const Vector m_extentB;
     const Vector m_offset;
-    const Matrix& m_cosines;
+    const LaneBase& m_cosines;
     float m_gaps[axisEnd];
 };
 
@@ -183,35 +282,42 @@ void RBBoxDetector::onInteract(float dt) {
         detect(dt);
 }
 
+struct RBBoxDetector::Placement {
+    LaneFrame frame1;
+    LaneFrame frame2In1;
+};
+
 void RBBoxDetector::detect(float dt) {
-    const Frame frame1 = getFrame1();
-    const Frame frame2 = getFrame2();
-    const Frame frame2In1 = frame1.transformToLocal(frame2);
+    const LaneFrame frame1 = placeGeometry(*getRBElement1());
+    const LaneFrame frame2 = placeGeometry(*getRBElement2());
+    const LaneFrame frame2In1 = frame1.transformToLocal(frame2);
     SeparatingAxisTest test(Vector(getGeometry1<RBBoxGeometry>().getCorner()),
                             Vector(getGeometry2<RBBoxGeometry>().getCorner()), frame2In1);
     m_lastAxis = static_cast<std::int16_t>(test.run(m_lastAxis));
 
     if (m_lastAxis < firstFaceOfB) {
-        collideWithFace(frame1, frame2In1, dt);
+        collideWithFace({frame1, frame2In1}, dt);
     } else if (m_lastAxis < firstEdgePair) {
         swapElements();
         m_exchanged = !m_exchanged;
         m_lastAxis -= firstFaceOfB - firstFaceOfA;
-        collideWithFace(frame2, frame2.transformToLocal(frame1), dt);
+        collideWithFace({frame2, frame2.transformToLocal(frame1)}, dt);
     } else {
-        collideEdges(frame1, frame2In1, dt);
+        collideEdges(frame1.toFrame(), frame2In1.toFrame(), dt);
     }
 }
 
-void RBBoxDetector::collideWithFace(const Frame& frame1, const Frame& frame2In1, float dt) {
+void RBBoxDetector::collideWithFace(const Placement& placement, float dt) {
+    const LaneFrame& frame1 = placement.frame1;
+    const LaneFrame& frame2In1 = placement.frame2In1;
     const int axis = m_lastAxis - firstFaceOfA;
-    const float side = frame2In1.getOrigin()[axis] < 0 ? -1 : 1;
+    const float side = frame2In1.origin[axis] < 0 ? -1 : 1;
     const Vector halfExtents(getGeometry1<RBBoxGeometry>().getCorner());
 
     ClipPolygon patch =
-        findDeepestFeature(getGeometry2<RBBoxGeometry>(), frame2In1.getBase().getRowVector(axis) * -side);
+        findDeepestFeature(getGeometry2<RBBoxGeometry>(), toVector(frame2In1.base.getRow(axis) * -side));
     for (Point& point : patch)
-        point = frame2In1.transformToParent(point);
+        point = LaneFrame::toPoint(frame2In1.transformToParent(toFloat4(point)));
     clipToFace(patch, axis, halfExtents);
 
     // A row keeps its bodies, so the ids must tell the two orders of the elements apart.
@@ -219,14 +325,14 @@ void RBBoxDetector::collideWithFace(const Frame& frame1, const Frame& frame2In1,
     constexpr int idsPerPoint = 16;
     int featureId = idsPerOrder * (m_exchanged ? 2 : 1) + m_lastAxis;
 
-    const Direction normal(frame1.getBase().getColumnVector(axis) * side, true);
+    const Direction normal(toVector(frame1.base.getColumn(axis) * side), true);
     const float margin = getMargin(normal, dt);
     const float restingGap = 0.5f * getCollisionEpsilon();
     for (const Point& point : patch) {
         const float distance = side * point[axis] - halfExtents[axis];
         if (distance <= margin)
-            insertContactConstraint(frame1.transformToParent(point), normal, distance - restingGap,
-                                    featureId);
+            insertContactConstraint(LaneFrame::toPoint(frame1.transformToParent(toFloat4(point))), normal,
+                                    distance - restingGap, featureId);
         featureId += idsPerPoint;
     }
 }
@@ -257,8 +363,8 @@ float RBBoxDetector::getMargin(const Vector& normal, float dt) const {
 }
 
 int RBBoxDetector::findSeparatingAxis(const OBB& a, const OBB& b) const {
-    const Frame frameBInA =
-        Frame(a.getBase(), a.getOrigin()).transformToLocal(Frame(b.getBase(), b.getOrigin()));
+    const LaneFrame frameBInA = LaneFrame(Frame(a.getBase(), a.getOrigin()))
+                                    .transformToLocal(LaneFrame(Frame(b.getBase(), b.getOrigin())));
     return SeparatingAxisTest(a.getExtent(), b.getExtent(), frameBInA).run(m_lastAxis);
 }
 
