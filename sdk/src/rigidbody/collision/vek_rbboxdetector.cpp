@@ -156,6 +156,23 @@ void clipToFace(ClipPolygon& feature, int faceAxis, const Vector& halfExtents) {
     }
 }
 
+/// Whether the patch that a face of box A cuts from box B would lie wholly beyond `margin`, so that it need
+/// not be found.
+///
+/// No point of box B lies nearer to the face than |o| - a - b·|c|, with o the offset of B along the face's
+/// axis, a and b the half extents and c the cosines between that axis and B's. The patch holds corners of B
+/// and points between two of them, so its distances fall short of that bound only by their rounding: some
+/// dozens of units in the last place of |o| + a + b·|c|, far below the slack, and less than the smallest
+/// normal float for each result that is flushed to zero.
+bool liesBeyond(const LaneFrame& frameBInA, int axis, const Vector& extentA, const Vector& extentB,
+                float margin) {
+    constexpr float roundingSlack = 0x1p-12f;
+    constexpr float flushingSlack = 0x1p-120f;
+    const float offset = std::abs(frameBInA.origin[axis]);
+    const float spread = extentA[axis] + dot(abs(frameBInA.base.getRow(axis)), toFloat4(extentB));
+    return offset - spread - margin > (offset + spread) * roundingSlack + flushingSlack;
+}
+
 /// Where two lines come closest, measured along each from its given point.
 struct Approach {
     float along1;
@@ -222,9 +239,14 @@ void RBBoxDetector::collideWithFace(const Placement& placement, float dt) {
     const int axis = m_lastAxis - firstFaceOfA;
     const float side = frame2In1.origin[axis] < 0 ? -1 : 1;
     const Vector halfExtents(getGeometry1<RBBoxGeometry>().getCorner());
+    const RBBoxGeometry& box2 = getGeometry2<RBBoxGeometry>();
 
-    ClipPolygon patch =
-        findDeepestFeature(getGeometry2<RBBoxGeometry>(), toVector(frame2In1.base.getRow(axis) * -side));
+    const Direction normal(toVector(frame1.base.getColumn(axis) * side), true);
+    const float margin = getMargin(normal, dt);
+    if (liesBeyond(frame2In1, axis, halfExtents, Vector(box2.getCorner()), margin))
+        return;
+
+    ClipPolygon patch = findDeepestFeature(box2, toVector(frame2In1.base.getRow(axis) * -side));
     for (Point& point : patch)
         point = LaneFrame::toPoint(frame2In1.transformToParent(toFloat4(point)));
     clipToFace(patch, axis, halfExtents);
@@ -234,8 +256,6 @@ void RBBoxDetector::collideWithFace(const Placement& placement, float dt) {
     constexpr int idsPerPoint = 16;
     int featureId = idsPerOrder * (m_exchanged ? 2 : 1) + m_lastAxis;
 
-    const Direction normal(toVector(frame1.base.getColumn(axis) * side), true);
-    const float margin = getMargin(normal, dt);
     const float restingGap = 0.5f * getCollisionEpsilon();
     for (const Point& point : patch) {
         const float distance = side * point[axis] - halfExtents[axis];
