@@ -80,7 +80,7 @@ struct LaneFrame {
     explicit LaneFrame(const Frame& frame) : base(frame.getBase()), origin(toFloat4(frame.getOrigin())) {}
     LaneFrame(const LaneBase& base, Float4 origin) : base(base), origin(origin) {}
 
-    Frame toFrame() const { return {base.toMatrix(), toPoint(origin)}; }
+    Frame toFrame() const { return {base.toMatrix(), Point(origin[0], origin[1], origin[2])}; }
 
     static Point toPoint(Float4 point) { return Point(toVector(point)); }
 
