@@ -9,9 +9,19 @@ namespace vek {
 /// `Matrix` does, in the same order, so that the results are the same to the bit.
 class LaneBase {
 public:
-    explicit LaneBase(const Matrix& base) : LaneBase(loadRows(base)) {}
+    // The last row is read from one float before it, so as not to read past the matrix.
+    explicit LaneBase(const Matrix& base)
+        : LaneBase(loadFloat4(base[0]), loadFloat4(base[1]), shiftDown(loadFloat4(&base[1][2]))) {}
 
-    LaneBase(Float4 row0, Float4 row1, Float4 row2) : LaneBase(Rows{row0, row1, row2}) {}
+    /// The fourth lanes may hold anything; they are never read.
+    LaneBase(Float4 row0, Float4 row1, Float4 row2) : m_rows{row0, row1, row2} {
+        // Interleaving the first two rows pairs up their x, their y and their z.
+        const Float4 xy = __builtin_shufflevector(row0, row1, 0, 4, 1, 5);
+        const Float4 zw = __builtin_shufflevector(row0, row1, 2, 6, 3, 7);
+        m_columns[0] = __builtin_shufflevector(xy, row2, 0, 1, 4, 7);
+        m_columns[1] = __builtin_shufflevector(xy, row2, 2, 3, 5, 7);
+        m_columns[2] = __builtin_shufflevector(zw, row2, 0, 1, 6, 7);
+    }
 
     float operator()(int row, int column) const { return m_rows[row][column]; }
     Float4 getRow(int row) const { return m_rows[row]; }
@@ -41,35 +51,7 @@ public:
     LaneBase transpose() const { return {m_columns[0], m_columns[1], m_columns[2]}; }
 
 private:
-    // The fourth lanes hold whatever comes along, and are never read.
-    struct Rows {
-        Float4 lanes[3];
-    };
-
-    explicit LaneBase(const Rows& rows)
-        : m_rows{rows.lanes[0], rows.lanes[1], rows.lanes[2]},
-          m_columns{column(rows, 0), column(rows, 1), column(rows, 2)} {}
-
-    // The last row is read from one float before it, so as not to read past the matrix.
-    static Rows loadRows(const Matrix& base) {
-        const Float4 lastRowShifted = loadFloat4(&base[1][2]);
-        return {loadFloat4(base[0]), loadFloat4(base[1]),
-                __builtin_shufflevector(lastRowShifted, lastRowShifted, 1, 2, 3, 3)};
-    }
-
-    static Float4 column(const Rows& rows, int index) {
-        const Float4& row0 = rows.lanes[0];
-        const Float4& row1 = rows.lanes[1];
-        const Float4& row2 = rows.lanes[2];
-        switch (index) {
-        case 0:
-            return __builtin_shufflevector(__builtin_shufflevector(row0, row1, 0, 4, 1, 5), row2, 0, 1, 4, 7);
-        case 1:
-            return __builtin_shufflevector(__builtin_shufflevector(row0, row1, 0, 4, 1, 5), row2, 2, 3, 5, 7);
-        default:
-            return __builtin_shufflevector(__builtin_shufflevector(row0, row1, 2, 6, 3, 7), row2, 0, 1, 6, 7);
-        }
-    }
+    static Float4 shiftDown(Float4 v) { return __builtin_shufflevector(v, v, 1, 2, 3, 3); }
 
     Float4 m_rows[3];
     Float4 m_columns[3];

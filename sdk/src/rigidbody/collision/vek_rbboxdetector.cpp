@@ -161,9 +161,9 @@ void clipToFace(ClipPolygon& feature, int faceAxis, const Vector& halfExtents) {
 ///
 /// No point of box B lies nearer to the face than |o| - a - b·|c|, with o the offset of B along the face's
 /// axis, a and b the half extents and c the cosines between that axis and B's. The patch holds corners of B
-/// and points between two of them, so its distances fall short of that bound only by their rounding: some
-/// dozens of units in the last place of |o| + a + b·|c|, far below the slack, and less than the smallest
-/// normal float for each result that is flushed to zero.
+/// and points cut from the segments between its points, so its distances fall short of that bound only by
+/// their rounding: some dozens of units in the last place of |o| + a + b·|c|, far below the slack, and less
+/// than the smallest normal float for each result that is flushed to zero.
 bool liesBeyond(const LaneFrame& frameBInA, int axis, const Vector& extentA, const Vector& extentB,
                 float margin) {
     constexpr float roundingSlack = 0x1p-12f;
