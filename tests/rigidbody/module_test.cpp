@@ -8,6 +8,7 @@
 #include "support/counting_allocator.h"
 
 #include <array>
+#include <cstring>
 
 namespace vek::test {
 namespace {
@@ -263,6 +264,26 @@ TEST(RBElement, BoundsCoverTheStepsMotionAndTheMargin) {
     elementOf(body)->computeBounds(bounds);
     EXPECT_TRUE(isNear(bounds.getOrigin(), {0, 3, 3.5f}));
     EXPECT_TRUE(isNear(bounds.getExtent(), {3.02f, 2.02f, 2.52f}));
+}
+
+// Detectors rely on this being the very product that `Frame` computes, signed zeros included.
+TEST(RBElement, WorldFrameIsTheFramesProductToTheBit) {
+    World world;
+    Random random;
+    RigidBody* body = world.addBox(Frame(), {1, 1, 1}, 0);
+    const Frame skewed(Matrix(1, -0.f, 2, 0, -3, -0.f, 0.5f, 0, -1), Point(-0.f, 4, 0));
+    const Frame frames[] = {Frame(), skewed, Frame(Matrix::diagonal(-0.f, 1, -1)), random.frame(100),
+                            random.frame(1e-3f)};
+    for (const Frame& bodyFrame : frames) {
+        for (const Frame& localFrame : frames) {
+            body->setFrame(bodyFrame);
+            elementOf(body)->setLocalGeometryFrame(localFrame);
+            const Frame expected = bodyFrame.transformToParent(localFrame);
+            const Frame actual = elementOf(body)->getGlobalGeometryFrame();
+            EXPECT_EQ(std::memcmp(&actual, &expected, sizeof(Frame)), 0)
+                << testing::PrintToString(actual) << " instead of " << testing::PrintToString(expected);
+        }
+    }
 }
 
 /// Is hit at the given parameters by any segment, and numbers its hits.

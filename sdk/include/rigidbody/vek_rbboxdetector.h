@@ -38,8 +38,12 @@ protected:
                             const Vector& direction2, float extent1, float extent2, float* s, float* t);
 
 private:
+    /// The frames of geometry 1 in the world and of geometry 2 in geometry 1, in the form that the test works
+    /// with.
+    struct Placement;
+
     void detect(float dt);
-    void collideWithFace(const Frame& frame1, const Frame& frame2In1, float dt);
+    void collideWithFace(const Placement& placement, float dt);
     void collideEdges(const Frame& frame1, const Frame& frame2In1, float dt);
     float getMargin(const Vector& normal, float dt) const;
 

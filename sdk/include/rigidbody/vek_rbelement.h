@@ -35,9 +35,7 @@ public:
     Frame getLocalGeometryFrame() const { return m_localFrame; }
 
     /// The geometry's frame in world space.
-    Frame getGlobalGeometryFrame() const {
-        return getRigidBody()->getFrame().transformToParent(m_localFrame);
-    }
+    Frame getGlobalGeometryFrame() const;
 
     /// The world box of the geometry, stretched over its motion in one step and grown by the collision
     /// epsilon.

@@ -118,6 +118,8 @@ TEST(BoxDetector, CutsTheDeepestFeatureToTheFace) {
     } cases[] = {
         {"face", cubeStandingOn(0, {0, -0.1f, 0}), 4, -0.11f},
         {"hovering", cubeStandingOn(0, {0, 0.015f, 0}), 4, 0.005f},
+        {"just within the margin", cubeStandingOn(0, {0, 0.0199f, 0}), 4, 0.0099f},
+        {"just beyond the margin", cubeStandingOn(0, {0, 0.0201f, 0}), 0, 0},
         {"apart", cubeStandingOn(0, {0, 0.03f, 0}), 0, 0},
         {"overhanging face", cubeStandingOn(0, {0.5f, -0.1f, -0.5f}), 4, -0.11f},
         {"octagon", turned({0, pi / 4, 0}, {0, 0.45f, 0}), 8, -0.06f},

@@ -1,6 +1,7 @@
 #include "rigidbody/vek_rbboxdetector.h"
 
 #include "rigidbody/collision/vek_boxfeature.h"
+#include "rigidbody/vek_laneframe.h"
 #include "vek_obb.h"
 #include "vek_profiler.h"
 
@@ -21,6 +22,12 @@ constexpr int following(int axis) {
     return axis == 2 ? 0 : axis + 1;
 }
 
+/// Where an element's geometry is in the world, as `RBElement::getGlobalGeometryFrame` has it.
+LaneFrame placeGeometry(const RBElement& element) {
+    return LaneFrame(element.getRigidBody()->getFrame())
+        .transformToParent(LaneFrame(element.getLocalGeometryFrame()));
+}
+
 /// The edges of boxes A and B that an axis from `firstEdgePair` on is perpendicular to.
 struct EdgePair {
     explicit EdgePair(int axis) : ofA((axis - firstEdgePair) % 3), ofB((axis - firstEdgePair) / 3) {}
@@ -32,11 +39,11 @@ struct EdgePair {
 /// Two boxes, seen from the frame of box A.
 class SeparatingAxisTest {
 public:
-    SeparatingAxisTest(const Vector& extentA, const Vector& extentB, const Frame& frameBInA)
+    SeparatingAxisTest(const Vector& extentA, const Vector& extentB, const LaneFrame& frameBInA)
         : m_extentA(extentA),
           m_extentB(extentB),
-          m_offset(frameBInA.getOrigin()),
-          m_cosines(frameBInA.getBase()) {}
+          m_offset(toVector(frameBInA.origin)),
+          m_cosines(frameBInA.base) {}
 
     /// Face axes go before edge axes, and the `guess`, if not 0, before the others of its kind.
     int run(int guess) {
@@ -64,7 +71,7 @@ private:
     static constexpr float spreadPadding = 1e-6f;
 
     float spread(int axisOfA, int axisOfB) const {
-        return std::abs(m_cosines[axisOfA][axisOfB]) + spreadPadding;
+        return std::abs(m_cosines(axisOfA, axisOfB)) + spreadPadding;
     }
 
     bool separates(int axis) {
@@ -83,7 +90,7 @@ private:
     }
 
     float getGapAlongFaceOfB(int j) const {
-        return std::abs(m_offset.dot(m_cosines.getColumnVector(j))) -
+        return std::abs(dot(toFloat4(m_offset), m_cosines.getColumn(j))) -
                (m_extentA.dot(spread(0, j), spread(1, j), spread(2, j)) + m_extentB[j]);
     }
 
@@ -97,7 +104,7 @@ private:
         const int jHigh = 3 - j - jLow;
         const float radius = m_extentA[i1] * spread(i2, j) + m_extentA[i2] * spread(i1, j) +
                              m_extentB[jLow] * spread(i, jHigh) + m_extentB[jHigh] * spread(i, jLow);
-        return std::abs(m_offset[i2] * m_cosines[i1][j] - m_offset[i1] * m_cosines[i2][j]) - radius;
+        return std::abs(m_offset[i2] * m_cosines(i1, j) - m_offset[i1] * m_cosines(i2, j)) - radius;
     }
 
     float getLengthSquared(int axis) const {
@@ -105,7 +112,7 @@ private:
             return 1;
         const EdgePair edges(axis);
         const int i1 = following(edges.ofA);
-        return square(m_cosines[i1][edges.ofB]) + square(m_cosines[following(i1)][edges.ofB]);
+        return square(m_cosines(i1, edges.ofB)) + square(m_cosines(following(i1), edges.ofB));
     }
 
     int findLeastPenetration() const {
@@ -131,7 +138,7 @@ private:
     const Vector m_extentA;
     const Vector m_extentB;
     const Vector m_offset;
-    const Matrix& m_cosines;
+    const LaneBase& m_cosines;
     float m_gaps[axisEnd];
 };
 
@@ -147,6 +154,23 @@ void clipToFace(ClipPolygon& feature, int faceAxis, const Vector& halfExtents) {
                                   : std::abs(feature[0][axis]) > halfExtents[axis])
             feature.clear();
     }
+}
+
+/// Whether the patch that a face of box A cuts from box B would lie wholly beyond `margin`, so that it need
+/// not be found.
+///
+/// No point of box B lies nearer to the face than |o| - a - b·|c|, with o the offset of B along the face's
+/// axis, a and b the half extents and c the cosines between that axis and B's. The patch holds corners of B
+/// and points cut from the segments between its points, so its distances fall short of that bound only by
+/// their rounding: some dozens of units in the last place of |o| + a + b·|c|, far below the slack, and less
+/// than the smallest normal float for each result that is flushed to zero.
+bool liesBeyond(const LaneFrame& frameBInA, int axis, const Vector& extentA, const Vector& extentB,
+                float margin) {
+    constexpr float roundingSlack = 0x1p-12f;
+    constexpr float flushingSlack = 0x1p-120f;
+    const float offset = std::abs(frameBInA.origin[axis]);
+    const float spread = extentA[axis] + dot(abs(frameBInA.base.getRow(axis)), toFloat4(extentB));
+    return offset - spread - margin > (offset + spread) * roundingSlack + flushingSlack;
 }
 
 /// Where two lines come closest, measured along each from its given point.
@@ -183,35 +207,48 @@ void RBBoxDetector::onInteract(float dt) {
         detect(dt);
 }
 
+struct RBBoxDetector::Placement {
+    const LaneFrame& frame1;
+    const LaneFrame& frame2In1;
+};
+
 void RBBoxDetector::detect(float dt) {
-    const Frame frame1 = getFrame1();
-    const Frame frame2 = getFrame2();
-    const Frame frame2In1 = frame1.transformToLocal(frame2);
+    const LaneFrame frame1 = placeGeometry(*getRBElement1());
+    const LaneFrame frame2 = placeGeometry(*getRBElement2());
+    const LaneFrame frame2In1 = frame1.transformToLocal(frame2);
     SeparatingAxisTest test(Vector(getGeometry1<RBBoxGeometry>().getCorner()),
                             Vector(getGeometry2<RBBoxGeometry>().getCorner()), frame2In1);
     m_lastAxis = static_cast<std::int16_t>(test.run(m_lastAxis));
 
     if (m_lastAxis < firstFaceOfB) {
-        collideWithFace(frame1, frame2In1, dt);
+        collideWithFace({frame1, frame2In1}, dt);
     } else if (m_lastAxis < firstEdgePair) {
         swapElements();
         m_exchanged = !m_exchanged;
         m_lastAxis -= firstFaceOfB - firstFaceOfA;
-        collideWithFace(frame2, frame2.transformToLocal(frame1), dt);
+        const LaneFrame frame1In2 = frame2.transformToLocal(frame1);
+        collideWithFace({frame2, frame1In2}, dt);
     } else {
-        collideEdges(frame1, frame2In1, dt);
+        collideEdges(frame1.toFrame(), frame2In1.toFrame(), dt);
     }
 }
 
-void RBBoxDetector::collideWithFace(const Frame& frame1, const Frame& frame2In1, float dt) {
+void RBBoxDetector::collideWithFace(const Placement& placement, float dt) {
+    const LaneFrame& frame1 = placement.frame1;
+    const LaneFrame& frame2In1 = placement.frame2In1;
     const int axis = m_lastAxis - firstFaceOfA;
-    const float side = frame2In1.getOrigin()[axis] < 0 ? -1 : 1;
+    const float side = frame2In1.origin[axis] < 0 ? -1 : 1;
     const Vector halfExtents(getGeometry1<RBBoxGeometry>().getCorner());
+    const RBBoxGeometry& box2 = getGeometry2<RBBoxGeometry>();
 
-    ClipPolygon patch =
-        findDeepestFeature(getGeometry2<RBBoxGeometry>(), frame2In1.getBase().getRowVector(axis) * -side);
+    const Direction normal(toVector(frame1.base.getColumn(axis) * side), true);
+    const float margin = getMargin(normal, dt);
+    if (liesBeyond(frame2In1, axis, halfExtents, Vector(box2.getCorner()), margin))
+        return;
+
+    ClipPolygon patch = findDeepestFeature(box2, toVector(frame2In1.base.getRow(axis) * -side));
     for (Point& point : patch)
-        point = frame2In1.transformToParent(point);
+        point = LaneFrame::toPoint(frame2In1.transformToParent(toFloat4(point)));
     clipToFace(patch, axis, halfExtents);
 
     // A row keeps its bodies, so the ids must tell the two orders of the elements apart.
@@ -219,14 +256,12 @@ void RBBoxDetector::collideWithFace(const Frame& frame1, const Frame& frame2In1,
     constexpr int idsPerPoint = 16;
     int featureId = idsPerOrder * (m_exchanged ? 2 : 1) + m_lastAxis;
 
-    const Direction normal(frame1.getBase().getColumnVector(axis) * side, true);
-    const float margin = getMargin(normal, dt);
     const float restingGap = 0.5f * getCollisionEpsilon();
     for (const Point& point : patch) {
         const float distance = side * point[axis] - halfExtents[axis];
         if (distance <= margin)
-            insertContactConstraint(frame1.transformToParent(point), normal, distance - restingGap,
-                                    featureId);
+            insertContactConstraint(LaneFrame::toPoint(frame1.transformToParent(toFloat4(point))), normal,
+                                    distance - restingGap, featureId);
         featureId += idsPerPoint;
     }
 }
@@ -257,8 +292,8 @@ float RBBoxDetector::getMargin(const Vector& normal, float dt) const {
 }
 
 int RBBoxDetector::findSeparatingAxis(const OBB& a, const OBB& b) const {
-    const Frame frameBInA =
-        Frame(a.getBase(), a.getOrigin()).transformToLocal(Frame(b.getBase(), b.getOrigin()));
+    const LaneFrame frameBInA = LaneFrame(Frame(a.getBase(), a.getOrigin()))
+                                    .transformToLocal(LaneFrame(Frame(b.getBase(), b.getOrigin())));
     return SeparatingAxisTest(a.getExtent(), b.getExtent(), frameBInA).run(m_lastAxis);
 }
 

@@ -53,6 +53,21 @@ void RBMultipleContactCollisionDetector::collectConstraints(Array<RBConstraint*>
     }
 }
 
+inline RBContactConstraint* RBMultipleContactCollisionDetector::findMatch(const Point& point,
+                                                                          const Direction& normal,
+                                                                          int featureId) const {
+    constexpr float similarNormalCosine = 0.95f;
+    const float samePlaceSquared = square(getCollisionEpsilon());
+    for (RBContactConstraint* contact = m_first; contact; contact = contact->getNext()) {
+        if (contact->getDetectorHashCode() == featureId)
+            return contact;
+        if (isCurrent(*contact) && contact->getPoint().getSquaredDistanceTo(point) < samePlaceSquared &&
+            normal.dot(contact->getAxis1()) > similarNormalCosine)
+            return contact;
+    }
+    return nullptr;
+}
+
 RBContactConstraint* RBMultipleContactCollisionDetector::insertContactConstraint(
     const Point& point, const Direction& normal, float error, int featureId, std::intptr_t geometryData1,
     std::intptr_t geometryData2) {
@@ -66,21 +81,6 @@ RBContactConstraint* RBMultipleContactCollisionDetector::insertContactConstraint
     contact->setDetectorCounter(m_step);
     handOver(*contact, point, normal, error, geometryData1, geometryData2);
     return contact;
-}
-
-RBContactConstraint* RBMultipleContactCollisionDetector::findMatch(const Point& point,
-                                                                   const Direction& normal,
-                                                                   int featureId) const {
-    constexpr float similarNormalCosine = 0.95f;
-    const float samePlaceSquared = square(getCollisionEpsilon());
-    for (RBContactConstraint* contact = m_first; contact; contact = contact->getNext()) {
-        if (contact->getDetectorHashCode() == featureId)
-            return contact;
-        if (isCurrent(*contact) && contact->getPoint().getSquaredDistanceTo(point) < samePlaceSquared &&
-            normal.dot(contact->getAxis1()) > similarNormalCosine)
-            return contact;
-    }
-    return nullptr;
 }
 
 RBContactConstraint* RBMultipleContactCollisionDetector::createContact(int featureId) {

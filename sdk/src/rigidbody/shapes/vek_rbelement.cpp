@@ -1,5 +1,6 @@
 #include "rigidbody/vek_rbelement.h"
 
+#include "rigidbody/vek_laneframe.h"
 #include "rigidbody/vek_rbgeometry.h"
 #include "rigidbody/vek_rbmaterial.h"
 #include "rigidbody/vek_rigidbodymodule.h"
@@ -45,6 +46,10 @@ void RBElement::setLocalGeometryFrame(const Frame& frame) {
     m_localFrame = frame;
     changeVersion();
     VEK_REPUBLISH(this, "Frame", m_localFrame);
+}
+
+Frame RBElement::getGlobalGeometryFrame() const {
+    return LaneFrame(getRigidBody()->getFrame()).transformToParent(LaneFrame(m_localFrame)).toFrame();
 }
 
 unsigned RBElement::getGeometryClassID() const {
