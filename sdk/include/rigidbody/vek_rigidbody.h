@@ -190,14 +190,15 @@ private:
     float updateRest();
 
     Frame m_frame;
+    // Together, for the passes of the solve that read little else of each body.
     Vector m_velocity;
     Vector m_angularVelocity;
     void* m_solverData = nullptr;
-    RigidBodyModule* m_module = nullptr;
+    bool m_dynamic = false;
     EventHandler* m_contactEventHandler = nullptr;
+    RigidBodyModule* m_module = nullptr;
     EventHandler* m_motionEventHandler = nullptr;
     EventHandler* m_constraintEventHandler = nullptr;
-    bool m_dynamic = false;
     float m_mass = 0;
     InertiaTensor m_inertiaTensor;
     Vector m_acceleration;
