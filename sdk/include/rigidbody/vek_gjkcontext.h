@@ -49,7 +49,7 @@ public:
 
     /// From the closest point of A to that of B, in the space that the frames are given in. Zero on overlap.
     Vector getSeparationVector() const {
-        return overlaps() ? Vector() : s_frameB.transformToParent(computeVector(s_bits));
+        return overlaps() ? Vector() : s_frameB.transformToParent(s_closest);
     }
 
     /// The point of B − A that the simplex `mask` stands for, in the coordinates of B.
@@ -158,6 +158,7 @@ private:
     static HintA s_supportA[GjkSimplex::slotCount]; ///< The features behind each vertex of the simplex.
     static HintB s_supportB[GjkSimplex::slotCount];
     static int s_overlapSlots;
+    static Vector s_closest; ///< `computeVector(s_bits)`, as the search found it.
     static int s_maxIterations;
     static int s_nesting; ///< The number of live contexts.
 };
@@ -174,6 +175,7 @@ GjkContext<A, B>::GjkContext(const Frame& frameA, const Frame& frameB, const Sha
     s_frameB = frameB;
     s_relativeFrame = frameB.transformToLocal(frameA);
     s_overlapSlots = GjkSimplex::full;
+    s_closest = Vector();
     s_maxIterations = maxIterations;
     s_bits = runNow ? run() : 0;
 }
@@ -186,14 +188,19 @@ int GjkContext<A, B>::run() {
     Vector w = support(v);
     float best = maxFloat;
     int bits = 0;
+    const auto stopAt = [](int mask, const Vector& closest) {
+        s_closest = closest;
+        return mask;
+    };
 
     for (int iteration = 1;; ++iteration) {
         keepFeatures(GjkSimplex::firstFreeSlot(bits));
+        const Vector previous = v;
         const int mask = s_simplex.grow(bits, w, v);
         const float squaredDistance = v.getLengthSquared();
         w = support(v);
         if (mask == 0)
-            return 0;
+            return stopAt(0, v);
 
         // Symmetric poses put the origin on an edge or a triangle of the simplex, however deep the overlap.
         if (squaredDistance < square(touchingDistance))
@@ -201,15 +208,15 @@ int GjkContext<A, B>::run() {
 
         const float clearance = v.dot(w);
         if (squaredDistance - clearance <= tolerance)
-            return clearance <= 0 ? overlapAt(mask) : mask;
+            return clearance <= 0 ? overlapAt(mask) : stopAt(mask, v);
 
         // Only rounding keeps a step from coming closer. The new vertex took a free slot, so the previous
-        // simplex is still whole.
+        // simplex is still whole, and its closest point is still the one found before.
         const bool closer = squaredDistance < best;
         if (!closer && iteration > 1)
-            return bits;
+            return stopAt(bits, previous);
         if (mask == GjkSimplex::full || iteration >= s_maxIterations)
-            return mask;
+            return stopAt(mask, v);
 
         if (closer)
             best = squaredDistance;
@@ -301,6 +308,7 @@ template <typename A, typename B> GjkSimplex GjkContext<A, B>::s_simplex;
 template <typename A, typename B> typename GjkContext<A, B>::HintA GjkContext<A, B>::s_supportA[GjkSimplex::slotCount];
 template <typename A, typename B> typename GjkContext<A, B>::HintB GjkContext<A, B>::s_supportB[GjkSimplex::slotCount];
 template <typename A, typename B> int GjkContext<A, B>::s_overlapSlots;
+template <typename A, typename B> Vector GjkContext<A, B>::s_closest;
 template <typename A, typename B> int GjkContext<A, B>::s_maxIterations;
 template <typename A, typename B> int GjkContext<A, B>::s_nesting;
 // clang-format on

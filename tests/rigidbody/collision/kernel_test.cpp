@@ -53,6 +53,10 @@ TEST(GjkDistance, RotatedBoxesMatchBruteForce) {
         const Vector separation = gjk.getSeparationVector();
         ASSERT_NEAR(separation.getLength(), oracle::distance(placed(a, frameA), placed(b, frameB)), 1e-3)
             << trial;
+        // The search keeps the closest point it found, which must be the one its final simplex stands for.
+        if (gap > 0) {
+            ASSERT_EQ(separation, frameB.transformToParent(gjk.computeVector(gjk.s_bits))) << trial;
+        }
 
         Point onA, onB;
         gjk.computeWitnessPoints(gjk.s_bits, onA, onB);
