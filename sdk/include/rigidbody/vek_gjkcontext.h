@@ -9,6 +9,7 @@
 #include "vek_frame.h"
 
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 namespace vek {
@@ -111,6 +112,7 @@ private:
             return hint;
     }
 
+    static void placeShapes(const Frame& frameA, const Frame& frameB);
     static int run();
 
     /// Records the slots that reach the origin, which need not be all four, and returns the mask of overlap.
@@ -171,13 +173,23 @@ GjkContext<A, B>::GjkContext(const Frame& frameA, const Frame& frameB, const Sha
     s_shapeB = shapeB;
     s_hintA = checkHint(shapeA, hintA);
     s_hintB = checkHint(shapeB, hintB);
-    s_frameA = frameA;
-    s_frameB = frameB;
-    s_relativeFrame = frameB.transformToLocal(frameA);
+    placeShapes(frameA, frameB);
     s_overlapSlots = GjkSimplex::full;
     s_closest = Vector();
     s_maxIterations = maxIterations;
     s_bits = runNow ? run() : 0;
+}
+
+// A mesh detector asks about all its triangles in one pose. The frames are compared bit for bit, so that the
+// relative frame is the one that they would give, also for signed zeros.
+template <typename A, typename B>
+void GjkContext<A, B>::placeShapes(const Frame& frameA, const Frame& frameB) {
+    if (std::memcmp(&frameA, &s_frameA, sizeof(Frame)) == 0 &&
+        std::memcmp(&frameB, &s_frameB, sizeof(Frame)) == 0)
+        return;
+    s_frameA = frameA;
+    s_frameB = frameB;
+    s_relativeFrame = frameB.transformToLocal(frameA);
 }
 
 // v is the closest point of the simplex and w the support point against it, so the true distance lies between

@@ -67,6 +67,26 @@ TEST(GjkDistance, RotatedBoxesMatchBruteForce) {
     EXPECT_GT(std::min(apart, overlapping), 100);
 }
 
+TEST(GjkDistance, AQueryAnswersForItsOwnPoseAfterOneInANearbyPose) {
+    Random random;
+    const RBBoxGeometry a(Point(0.5f, 1, 1.5f));
+    const RBBoxGeometry b(Point(1, 0.5f, 0.25f));
+    for (int trial = 0; trial < 100; ++trial) {
+        const Frame frameA = random.frame(2);
+        Frame frameB(random.rotation(), frameA.getOrigin() + random.vector(4, 5));
+        const auto separation = [&] {
+            return PolyhedronPair(frameA, frameB, &a, &b, {}, {}, noLimit, true).getSeparationVector();
+        };
+        separation();
+        Point moved = frameB.getOrigin();
+        moved.setX(std::nextafter(moved.getX(), maxFloat));
+        frameB.setOrigin(moved);
+        const Vector afterNearby = separation();
+        PolyhedronPair(Frame(), Frame(), &a, &b, {}, {}, noLimit, true);
+        ASSERT_EQ(afterNearby, separation()) << trial;
+    }
+}
+
 TEST(GjkDistance, AlignedCubesOverlapAlthoughTheSimplexStaysFlat) {
     const RBBoxGeometry cube(Point(1, 1, 1));
     for (int x = -9; x <= 9; ++x) {
