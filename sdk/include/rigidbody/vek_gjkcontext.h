@@ -207,7 +207,6 @@ int GjkContext<A, B>::run() {
 
     for (int iteration = 1;; ++iteration) {
         keepFeatures(GjkSimplex::firstFreeSlot(bits));
-        const Vector previous = v;
         const int mask = s_simplex.grow(bits, w, v);
         const float squaredDistance = v.getLengthSquared();
         w = support(v);
@@ -223,10 +222,10 @@ int GjkContext<A, B>::run() {
             return clearance <= 0 ? overlapAt(mask) : stopAt(mask, v);
 
         // Only rounding keeps a step from coming closer. The new vertex took a free slot, so the previous
-        // simplex is still whole, and its closest point is still the one found before.
+        // simplex is still whole, and gives the closest point that it gave before.
         const bool closer = squaredDistance < best;
         if (!closer && iteration > 1)
-            return stopAt(bits, previous);
+            return stopAt(bits, s_simplex.computeVector(bits));
         if (mask == GjkSimplex::full || iteration >= s_maxIterations)
             return stopAt(mask, v);
 
