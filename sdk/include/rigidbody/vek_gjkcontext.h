@@ -9,6 +9,7 @@
 #include "vek_frame.h"
 
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 namespace vek {
@@ -49,7 +50,7 @@ public:
 
     /// From the closest point of A to that of B, in the space that the frames are given in. Zero on overlap.
     Vector getSeparationVector() const {
-        return overlaps() ? Vector() : s_frameB.transformToParent(computeVector(s_bits));
+        return overlaps() ? Vector() : s_frameB.transformToParent(s_closest);
     }
 
     /// The point of B − A that the simplex `mask` stands for, in the coordinates of B.
@@ -111,6 +112,7 @@ private:
             return hint;
     }
 
+    static void placeShapes(const Frame& frameA, const Frame& frameB);
     static int run();
 
     /// Records the slots that reach the origin, which need not be all four, and returns the mask of overlap.
@@ -158,6 +160,7 @@ private:
     static HintA s_supportA[GjkSimplex::slotCount]; ///< The features behind each vertex of the simplex.
     static HintB s_supportB[GjkSimplex::slotCount];
     static int s_overlapSlots;
+    static Vector s_closest; ///< `computeVector(s_bits)`, as the search found it.
     static int s_maxIterations;
     static int s_nesting; ///< The number of live contexts.
 };
@@ -170,12 +173,23 @@ GjkContext<A, B>::GjkContext(const Frame& frameA, const Frame& frameB, const Sha
     s_shapeB = shapeB;
     s_hintA = checkHint(shapeA, hintA);
     s_hintB = checkHint(shapeB, hintB);
+    placeShapes(frameA, frameB);
+    s_overlapSlots = GjkSimplex::full;
+    s_closest = Vector();
+    s_maxIterations = maxIterations;
+    s_bits = runNow ? run() : 0;
+}
+
+// A mesh detector asks about all its triangles in one pose. The frames are compared bit for bit, so that the
+// relative frame is the one that they would give, also for signed zeros.
+template <typename A, typename B>
+void GjkContext<A, B>::placeShapes(const Frame& frameA, const Frame& frameB) {
+    if (std::memcmp(&frameA, &s_frameA, sizeof(Frame)) == 0 &&
+        std::memcmp(&frameB, &s_frameB, sizeof(Frame)) == 0)
+        return;
     s_frameA = frameA;
     s_frameB = frameB;
     s_relativeFrame = frameB.transformToLocal(frameA);
-    s_overlapSlots = GjkSimplex::full;
-    s_maxIterations = maxIterations;
-    s_bits = runNow ? run() : 0;
 }
 
 // v is the closest point of the simplex and w the support point against it, so the true distance lies between
@@ -186,6 +200,10 @@ int GjkContext<A, B>::run() {
     Vector w = support(v);
     float best = maxFloat;
     int bits = 0;
+    const auto stopAt = [](int mask, const Vector& closest) {
+        s_closest = closest;
+        return mask;
+    };
 
     for (int iteration = 1;; ++iteration) {
         keepFeatures(GjkSimplex::firstFreeSlot(bits));
@@ -193,7 +211,7 @@ int GjkContext<A, B>::run() {
         const float squaredDistance = v.getLengthSquared();
         w = support(v);
         if (mask == 0)
-            return 0;
+            return stopAt(0, v);
 
         // Symmetric poses put the origin on an edge or a triangle of the simplex, however deep the overlap.
         if (squaredDistance < square(touchingDistance))
@@ -201,15 +219,15 @@ int GjkContext<A, B>::run() {
 
         const float clearance = v.dot(w);
         if (squaredDistance - clearance <= tolerance)
-            return clearance <= 0 ? overlapAt(mask) : mask;
+            return clearance <= 0 ? overlapAt(mask) : stopAt(mask, v);
 
         // Only rounding keeps a step from coming closer. The new vertex took a free slot, so the previous
-        // simplex is still whole.
+        // simplex is still whole, and gives the closest point that it gave before.
         const bool closer = squaredDistance < best;
         if (!closer && iteration > 1)
-            return bits;
+            return stopAt(bits, s_simplex.computeVector(bits));
         if (mask == GjkSimplex::full || iteration >= s_maxIterations)
-            return mask;
+            return stopAt(mask, v);
 
         if (closer)
             best = squaredDistance;
@@ -301,6 +319,7 @@ template <typename A, typename B> GjkSimplex GjkContext<A, B>::s_simplex;
 template <typename A, typename B> typename GjkContext<A, B>::HintA GjkContext<A, B>::s_supportA[GjkSimplex::slotCount];
 template <typename A, typename B> typename GjkContext<A, B>::HintB GjkContext<A, B>::s_supportB[GjkSimplex::slotCount];
 template <typename A, typename B> int GjkContext<A, B>::s_overlapSlots;
+template <typename A, typename B> Vector GjkContext<A, B>::s_closest;
 template <typename A, typename B> int GjkContext<A, B>::s_maxIterations;
 template <typename A, typename B> int GjkContext<A, B>::s_nesting;
 // clang-format on

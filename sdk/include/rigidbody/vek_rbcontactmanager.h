@@ -99,7 +99,8 @@ private:
         float velocityScaling = 1;
     };
 
-    static void updateContact(RBManagedContact* contact);
+    /// Moves the contact with its bodies, and returns the unit normal that it was measured along.
+    static Vector updateContact(RBManagedContact* contact);
     bool hasContact(const RigidBody* body1, const RigidBody* body2, const Point& point, const Vector& normal,
                     float distance) const;
     RBManagedContact* findContactToReuse(const Point& point, const Direction& normal);

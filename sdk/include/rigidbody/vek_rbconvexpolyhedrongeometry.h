@@ -232,12 +232,13 @@ private:
     };
 
     /// The vertices that one vertex's edges lead to, in the order of the edges, laid out so that `support`
-    /// can measure them all at once. Unused lanes hold the vertex itself.
+    /// can measure four at once. A climb mostly moves on within the first four, so a vertex with more takes
+    /// further records rather than wider ones. Unused lanes hold the vertex itself.
     struct Neighbours {
         VEK_ALLOCATED(RBConvexNeighbours)
 
     public:
-        static constexpr unsigned laneCount = 8;
+        static constexpr unsigned laneCount = 4;
 
         float x[laneCount];
         float y[laneCount];

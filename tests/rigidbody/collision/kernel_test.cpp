@@ -53,6 +53,10 @@ TEST(GjkDistance, RotatedBoxesMatchBruteForce) {
         const Vector separation = gjk.getSeparationVector();
         ASSERT_NEAR(separation.getLength(), oracle::distance(placed(a, frameA), placed(b, frameB)), 1e-3)
             << trial;
+        // The search keeps the closest point it found, which must be the one its final simplex stands for.
+        if (gap > 0) {
+            ASSERT_EQ(separation, frameB.transformToParent(gjk.computeVector(gjk.s_bits))) << trial;
+        }
 
         Point onA, onB;
         gjk.computeWitnessPoints(gjk.s_bits, onA, onB);
@@ -61,6 +65,26 @@ TEST(GjkDistance, RotatedBoxesMatchBruteForce) {
         ASSERT_TRUE(isNear(frameB.transformToParent(onB) - frameA.transformToParent(onA), separation, 1e-3f));
     }
     EXPECT_GT(std::min(apart, overlapping), 100);
+}
+
+TEST(GjkDistance, AQueryAnswersForItsOwnPoseAfterOneInANearbyPose) {
+    Random random;
+    const RBBoxGeometry a(Point(0.5f, 1, 1.5f));
+    const RBBoxGeometry b(Point(1, 0.5f, 0.25f));
+    for (int trial = 0; trial < 100; ++trial) {
+        const Frame frameA = random.frame(2);
+        Frame frameB(random.rotation(), frameA.getOrigin() + random.vector(4, 5));
+        const auto separation = [&] {
+            return PolyhedronPair(frameA, frameB, &a, &b, {}, {}, noLimit, true).getSeparationVector();
+        };
+        separation();
+        Point moved = frameB.getOrigin();
+        moved.setX(std::nextafter(moved.getX(), maxFloat));
+        frameB.setOrigin(moved);
+        const Vector afterNearby = separation();
+        PolyhedronPair(Frame(), Frame(), &a, &b, {}, {}, noLimit, true);
+        ASSERT_EQ(afterNearby, separation()) << trial;
+    }
 }
 
 TEST(GjkDistance, AlignedCubesOverlapAlthoughTheSimplexStaysFlat) {

@@ -32,11 +32,10 @@ void RBContactManager::begin(float dt) {
         prefetch<sizeof(RBContactConstraint)>(contact.constraint);
     for (unsigned index = 0; index < m_contacts.getCount();) {
         RBManagedContact& contact = m_contacts[index];
-        updateContact(&contact);
+        const Vector normal = updateContact(&contact);
         const RBContactConstraint& row = *contact.constraint;
         if (contact.drift <= square(m_settings.epsilon) &&
-            hasContact(row.getBody1(), row.getBody2(), row.getPoint(), row.getAxis1().normalize(),
-                       row.getConstraintError())) {
+            hasContact(row.getBody1(), row.getBody2(), row.getPoint(), normal, row.getConstraintError())) {
             ++index;
         } else {
             release(contact.constraint);
@@ -51,7 +50,7 @@ void RBContactManager::prefetchContacts() const {
     prefetch<sizeof(RBManagedContact) * fetchedContactCount>(m_contacts.getData());
 }
 
-void RBContactManager::updateContact(RBManagedContact* contact) {
+Vector RBContactManager::updateContact(RBManagedContact* contact) {
     RBContactConstraint& row = *contact->constraint;
     const Vector normal = row.getAxis1().normalize();
     const Point point1 = row.getBody1()->getFrame().transformToParent(contact->localPoint1);
@@ -61,6 +60,7 @@ void RBContactManager::updateContact(RBManagedContact* contact) {
     row.setPoint(point1 + separation * 0.5f);
     row.setConstraintError(gap);
     contact->drift = (separation - normal * gap).getLengthSquared();
+    return normal;
 }
 
 bool RBContactManager::hasContact(const RigidBody* body1, const RigidBody* body2, const Point& point,

@@ -64,7 +64,7 @@ std::optional<Vector> findSeparation(const RBConvexPolyhedronGeometry& polyhedro
 
 } // namespace
 
-// Each move takes the first edge that leads higher, but one comparison of all neighbours finds it.
+// Each move takes the first edge that leads higher, but one comparison of four neighbours at a time finds it.
 RBConvexPolyhedronGeometry::Support RBConvexPolyhedronGeometry::support(const Vector& direction,
                                                                         const Support& hint) const {
     const Vertex* start = checkHint(hint).vertex;
@@ -74,16 +74,13 @@ RBConvexPolyhedronGeometry::Support RBConvexPolyhedronGeometry::support(const Ve
     float bestHeight = direction.dot(start->point);
     for (unsigned record = best;;) {
         const Neighbours& neighbours = m_neighbours.data[record];
-        const auto heightsFrom = [&](unsigned lane) {
-            return direction.getX() * loadFloat4(neighbours.x + lane) +
-                   direction.getY() * loadFloat4(neighbours.y + lane) +
-                   direction.getZ() * loadFloat4(neighbours.z + lane);
-        };
-        const Float4 heights[] = {heightsFrom(0), heightsFrom(4)};
-        if (const unsigned higher = toBits(heights[0] > bestHeight) | toBits(heights[1] > bestHeight) << 4) {
+        const Float4 heights = direction.getX() * loadFloat4(neighbours.x) +
+                               direction.getY() * loadFloat4(neighbours.y) +
+                               direction.getZ() * loadFloat4(neighbours.z);
+        if (const unsigned higher = toBits(heights > bestHeight)) {
             const int lane = std::countr_zero(higher);
             record = best = neighbours.vertices[lane];
-            bestHeight = heights[lane / 4][lane % 4];
+            bestHeight = heights[lane];
         } else if (neighbours.next != 0) {
             record = neighbours.next;
         } else {
