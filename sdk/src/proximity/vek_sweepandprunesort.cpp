@@ -53,9 +53,13 @@ void sortEndpoints(Context& context, int axis) {
     sortByKey(context.sortEntries, context.sortSpare);
 }
 
-void relinkEndpoints(Context& context, int axis) {
+/// Links the endpoints of an axis in the order of `sortEntries`, and returns the number of pairs that a sweep
+/// along them would have to test.
+std::int64_t relinkEndpoints(Context& context, int axis) {
     Endpoint** link = &context.axes[axis].head;
     Endpoint* previous = nullptr;
+    std::int64_t pairCount = 0;
+    int openCount = 0; // Negative among the objects without a box, whose maxima come first.
     for (const SortEntry& entry : context.sortEntries) {
         const Object& object = context.objects[entry.owner];
         Endpoint* endpoint = entry.isMin ? object.minEndpoints[axis] : object.maxEndpoints[axis];
@@ -64,18 +68,10 @@ void relinkEndpoints(Context& context, int axis) {
         *link = endpoint;
         link = &endpoint->next;
         previous = endpoint;
-    }
-    *link = nullptr;
-}
-
-/// The number of pairs that a sweep along these endpoints would have to test.
-std::int64_t countOverlappingIntervals(const RecordArray<SortEntry>& endpoints) {
-    std::int64_t pairCount = 0;
-    int openCount = 0; // Negative among the objects without a box, whose maxima come first.
-    for (const SortEntry& entry : endpoints) {
         pairCount += entry.isMin ? std::max(openCount, 0) : 0;
         openCount += entry.isMin ? 1 : -1;
     }
+    *link = nullptr;
     return pairCount;
 }
 
@@ -84,8 +80,7 @@ int rebuildLists(Context& context) {
     int bestAxis = 0;
     for (int axis = 0; axis < axisCount; ++axis) {
         sortEndpoints(context, axis);
-        relinkEndpoints(context, axis);
-        const std::int64_t testCount = countOverlappingIntervals(context.sortEntries);
+        const std::int64_t testCount = relinkEndpoints(context, axis);
         if (axis == 0 || testCount < context.lastSweepTests) {
             bestAxis = axis;
             context.lastSweepTests = testCount;
@@ -113,9 +108,13 @@ void gatherSweepBoxes(Context& context, int axis) {
             continue;
         const Object& object = context.objects[entry.owner];
         const auto& box = object.box;
-        context.sweepBoxes.append({{box[axis], box[(axis + 1) % axisCount], box[(axis + 2) % axisCount]},
-                                   static_cast<int>(entry.owner),
-                                   object.isDirty});
+        // Filled in place: a whole record assembled on the stack first would be copied with a stall.
+        const int index = context.sweepBoxes.getCount();
+        context.sweepBoxes.resize(index + 1);
+        SweepBox& sweepBox = context.sweepBoxes[index];
+        sweepBox.intervals = {box[axis], box[(axis + 1) % axisCount], box[(axis + 2) % axisCount]};
+        sweepBox.id = static_cast<int>(entry.owner);
+        sweepBox.isDirty = object.isDirty;
     }
 }
 
