@@ -66,8 +66,19 @@ void orderDirtyObjects(Context& context) {
     int* end =
         std::remove_if(dirty.begin(), dirty.end(), [&](int id) { return !context.objects.contains(id); });
     dirty.resize(static_cast<int>(end - dirty.begin()));
-    if (!std::is_sorted(dirty.begin(), end))
-        std::sort(dirty.begin(), end);
+    if (std::is_sorted(dirty.begin(), end))
+        return;
+
+    // Once many objects have moved, the flags of all of them give the same ids in order sooner than a sort.
+    if (dirty.getCount() > context.objects.getCount() / 4) {
+        int* next = dirty.begin();
+        context.objects.forEach([&](int id, const Object& object) {
+            if (object.isDirty)
+                *next++ = id;
+        });
+        return;
+    }
+    std::sort(dirty.begin(), end);
 }
 
 void refreshCachedValues(const Object& object) {
