@@ -191,13 +191,15 @@ void HarvaneSystem::insertConstraint(RBConstraint* constraint) {
 
 void HarvaneSystem::insertJointRow(RowRecord& record) {
     const RBConstraint& constraint = *record.constraint;
+    // Asked first, so that nothing read from the row has to be kept across the call.
+    const bool isPoint = constraint.isPointConstraint();
     const Float4 axis1 = -toFloat4(constraint.getAxis1());
     const Float4 axis2 = toFloat4(constraint.getAxis2());
     Twist jacobian1{};
     Twist jacobian2{};
     float target = -constraint.getTarget();
 
-    if (constraint.isPointConstraint()) {
+    if (isPoint) {
         const Float4 point = toFloat4(static_cast<const RBPointConstraint&>(constraint).getPoint());
         jacobian1 = atPoint(axis1, m_bodies[record.bodies[0]].leverArmTo(point));
         jacobian2 = atPoint(axis2, m_bodies[record.bodies[1]].leverArmTo(point));
