@@ -138,11 +138,18 @@ private:
     SlotBitmap m_slots;
 };
 
-/// An endpoint while its axis is being sorted.
+/// An endpoint while its axis is being sorted. Its owner and kind share one plain word, which is filled far
+/// more cheaply than bit fields.
 struct SortEntry {
     std::uint32_t key;
-    unsigned owner : 31;
-    unsigned isMin : 1;
+    std::uint32_t ownerAndKind;
+
+    SortEntry(std::uint32_t key, int owner, bool isMin)
+        : key(key),
+          ownerAndKind(static_cast<std::uint32_t>(owner) << 1 | static_cast<std::uint32_t>(isMin)) {}
+
+    int getOwner() const { return static_cast<int>(ownerAndKind >> 1); }
+    bool isMin() const { return (ownerAndKind & 1) != 0; }
 };
 
 /// A box with its axes rotated so that the sweep runs along the first.

@@ -46,7 +46,7 @@ void sortEndpoints(Context& context, int axis) {
     // The maxima go in first, and so stay ahead of equal minima.
     SortEntry* maxima = context.sortEntries.begin();
     SortEntry* minima = maxima + objectCount;
-    context.objects.forEach([&](unsigned id, const Object& object) {
+    context.objects.forEach([&](int id, const Object& object) {
         *maxima++ = {keyOf(object.box[axis].max), id, false};
         *minima++ = {keyOf(object.box[axis].min), id, true};
     });
@@ -61,15 +61,15 @@ std::int64_t relinkEndpoints(Context& context, int axis) {
     std::int64_t pairCount = 0;
     int openCount = 0; // Negative among the objects without a box, whose maxima come first.
     for (const SortEntry& entry : context.sortEntries) {
-        const Object& object = context.objects[entry.owner];
-        Endpoint* endpoint = entry.isMin ? object.minEndpoints[axis] : object.maxEndpoints[axis];
+        const Object& object = context.objects[entry.getOwner()];
+        Endpoint* endpoint = entry.isMin() ? object.minEndpoints[axis] : object.maxEndpoints[axis];
         endpoint->value = endpoint->ownCached;
         endpoint->previous = previous;
         *link = endpoint;
         link = &endpoint->next;
         previous = endpoint;
-        pairCount += entry.isMin ? std::max(openCount, 0) : 0;
-        openCount += entry.isMin ? 1 : -1;
+        pairCount += entry.isMin() ? std::max(openCount, 0) : 0;
+        openCount += entry.isMin() ? 1 : -1;
     }
     *link = nullptr;
     return pairCount;
@@ -104,16 +104,16 @@ void removeSeparatedPairs(Context& context) {
 void gatherSweepBoxes(Context& context, int axis) {
     context.sweepBoxes.clear();
     for (const SortEntry& entry : context.sweepOrder) {
-        if (!entry.isMin)
+        if (!entry.isMin())
             continue;
-        const Object& object = context.objects[entry.owner];
+        const Object& object = context.objects[entry.getOwner()];
         const auto& box = object.box;
         // Filled in place: a whole record assembled on the stack first would be copied with a stall.
         const int index = context.sweepBoxes.getCount();
         context.sweepBoxes.resize(index + 1);
         SweepBox& sweepBox = context.sweepBoxes[index];
         sweepBox.intervals = {box[axis], box[(axis + 1) % axisCount], box[(axis + 2) % axisCount]};
-        sweepBox.id = static_cast<int>(entry.owner);
+        sweepBox.id = entry.getOwner();
         sweepBox.isDirty = object.isDirty;
     }
 }
