@@ -166,8 +166,15 @@ void HarvaneSystem::setUpGroup(unsigned group, const Array<RBConstraint*>& const
     m_schedule.clearRows();
     const std::span<const unsigned> rows = m_groups.getRows(group);
     for (std::size_t index = 0; index < rows.size(); ++index) {
-        if (index + prefetchDistance < rows.size())
-            prefetch<sizeof(RBContactConstraint)>(constraints[rows[index + prefetchDistance]]);
+        // A row reads the marks of its bodies, which are asked for once its constraint, fetched twice as far
+        // ahead, has arrived.
+        if (index + 2 * prefetchDistance < rows.size())
+            prefetch<sizeof(RBContactConstraint)>(constraints[rows[index + 2 * prefetchDistance]]);
+        if (index + prefetchDistance < rows.size()) {
+            const RBConstraint& ahead = *constraints[rows[index + prefetchDistance]];
+            prefetch<1>(&ahead.getBody1()->m_solverData);
+            prefetch<1>(&ahead.getBody2()->m_solverData);
+        }
         insertConstraint(constraints[rows[index]]);
     }
     m_schedule.finish();
