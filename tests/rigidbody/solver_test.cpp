@@ -375,6 +375,27 @@ TEST(HarvaneSolver, FastFrictionLeavesAloneWhatHasChangedSinceTheLastSolve) {
     EXPECT_NEAR(body->getVelocity().getX(), 5, 1e-4f);
 }
 
+TEST(HarvaneSolver, FastFrictionIsReportedAlikeWhetherOrNotABodyHasBeenForgotten) {
+    Puck kept(FrictionModel::Fast);
+    Puck forgetting(FrictionModel::Fast);
+    RigidBody* bystander = nullptr; // Touches nothing, but has a record in every solve.
+    for (Puck* puck : {&kept, &forgetting}) {
+        bystander = puck->world.addBody({10, 5, 0});
+        puck->body->setVelocity(5, puck->body->getVelocity().getY(), 0, false);
+        puck->world.step(3);
+    }
+    forgetting.world.engine.destroy(bystander);
+    for (Puck* puck : {&kept, &forgetting}) {
+        puck->body->setVelocity(0, puck->body->getVelocity().getY(), 5, false); // Unlike the last report.
+        puck->world.step();
+    }
+
+    EXPECT_GT(kept.contact.getFrictionMagnitude(), 0);
+    EXPECT_EQ(forgetting.contact.getFrictionMagnitude(), kept.contact.getFrictionMagnitude());
+    EXPECT_EQ(Vector(forgetting.contact.getFrictionDirection()), Vector(kept.contact.getFrictionDirection()));
+    EXPECT_EQ(forgetting.body->getVelocity(), kept.body->getVelocity());
+}
+
 TEST(HarvaneSolver, DegenerateRowsAndSettingsStayFinite) {
     RBAngularConstraint row;
     World world;

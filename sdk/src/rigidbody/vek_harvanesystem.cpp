@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace vek {
 
@@ -95,7 +96,7 @@ void HarvaneSystem::setUp(const Set<RigidBody*>& bodies, const Array<RBConstrain
     const ProfilerScope scope(ProfilerTask::HarvaneSetup);
     m_bodies.clearFor(bodies.getCount());
     m_schedule.clearBodies(bodies.getCount());
-    m_rows.clearFor(constraints.getCount());
+    m_rows.reserve(constraints.getCount());
     m_pushingContacts.clearFor(constraints.getCount());
     m_groups.clear();
 
@@ -103,10 +104,19 @@ void HarvaneSystem::setUp(const Set<RigidBody*>& bodies, const Array<RBConstrain
         prefetchAhead<RigidBody>(bodies, index);
         insertBody(bodies[index]);
     }
+
+    // The rows of the last solve stay until the loop has reported their fast friction.
+    const bool reportsFriction = std::exchange(m_frictionUnreported, false);
     for (unsigned index = 0; index < constraints.getCount(); ++index) {
-        prefetchAhead<RBConstraint>(constraints, index);
-        RigidBody* const body1 = constraints[index]->getBody1();
-        RigidBody* const body2 = constraints[index]->getBody2();
+        if (reportsFriction)
+            prefetchAhead<RBContactConstraint>(constraints, index);
+        else
+            prefetchAhead<RBConstraint>(constraints, index);
+        RBConstraint& constraint = *constraints[index];
+        if (reportsFriction && constraint.isContactConstraint())
+            reportFastFriction(static_cast<RBContactConstraint&>(constraint), false);
+        RigidBody* const body1 = constraint.getBody1();
+        RigidBody* const body2 = constraint.getBody2();
         if (!(body1->isActive() || body2->isActive()) || !(body1->isDynamic() || body2->isDynamic()))
             continue;
         const unsigned first = insertBody(body1);
@@ -114,6 +124,7 @@ void HarvaneSystem::setUp(const Set<RigidBody*>& bodies, const Array<RBConstrain
         m_groups.addRow(index, body1->isDynamic() ? first : second, body2->isDynamic() ? second : first);
     }
     m_groups.finish();
+    m_rows.clear();
 }
 
 inline unsigned HarvaneSystem::insertBody(RigidBody* body) {
@@ -155,8 +166,15 @@ void HarvaneSystem::setUpGroup(unsigned group, const Array<RBConstraint*>& const
     m_schedule.clearRows();
     const std::span<const unsigned> rows = m_groups.getRows(group);
     for (std::size_t index = 0; index < rows.size(); ++index) {
-        if (index + prefetchDistance < rows.size())
-            prefetch<sizeof(RBContactConstraint)>(constraints[rows[index + prefetchDistance]]);
+        // A row reads the marks of its bodies, which are asked for once its constraint, fetched twice as far
+        // ahead, has arrived.
+        if (index + 2 * prefetchDistance < rows.size())
+            prefetch<sizeof(RBContactConstraint)>(constraints[rows[index + 2 * prefetchDistance]]);
+        if (index + prefetchDistance < rows.size()) {
+            const RBConstraint& ahead = *constraints[rows[index + prefetchDistance]];
+            prefetch<1>(&ahead.getBody1()->m_solverData);
+            prefetch<1>(&ahead.getBody2()->m_solverData);
+        }
         insertConstraint(constraints[rows[index]]);
     }
     m_schedule.finish();
@@ -371,7 +389,7 @@ inline void HarvaneSystem::storeImpulse(const RowRecord& row) const {
 // Fast friction
 
 void HarvaneSystem::applyFastFriction(const Array<RBConstraint*>& constraints) {
-    reloadVelocities();
+    const bool hasForgottenBodies = reloadVelocities();
 
     const ProfilerScope scope(ProfilerTask::HarvaneFastFriction);
     for (unsigned index = 0; index < m_pushingContacts.getCount(); ++index) {
@@ -382,23 +400,32 @@ void HarvaneSystem::applyFastFriction(const Array<RBConstraint*>& constraints) {
     }
     storeVelocities();
 
+    // The set-up visits the constraints anyway and reports on its way, unless a body has been forgotten:
+    // whether a row names one is told by the body records, which the set-up has replaced by then.
+    m_frictionUnreported = !hasForgottenBodies;
+    if (!hasForgottenBodies)
+        return;
     for (unsigned index = 0; index < constraints.getCount(); ++index) {
         prefetchAhead<RBContactConstraint>(constraints, index);
         if (constraints[index]->isContactConstraint())
-            reportFastFriction(static_cast<RBContactConstraint&>(*constraints[index]));
+            reportFastFriction(static_cast<RBContactConstraint&>(*constraints[index]), true);
     }
 }
 
-void HarvaneSystem::reloadVelocities() {
+bool HarvaneSystem::reloadVelocities() {
+    bool hasForgottenBodies = false;
     for (unsigned index = 0; index < m_bodies.getCount(); ++index) {
         prefetchBodyAhead(index);
         BodyRecord& record = m_bodies[index];
-        if (!record.body)
+        if (!record.body) {
+            hasForgottenBodies = true;
             continue;
+        }
         if (!record.body->isDynamic())
             record.makeStatic();
         m_schedule.getVelocity(index) = record.startVelocity = velocityOf(*record.body);
     }
+    return hasForgottenBodies;
 }
 
 inline bool HarvaneSystem::hasForgottenBody(const RowRecord& row) const {
@@ -448,13 +475,14 @@ void HarvaneSystem::storeVelocities() {
     }
 }
 
-inline void HarvaneSystem::reportFastFriction(RBContactConstraint& contact) const {
+inline void HarvaneSystem::reportFastFriction(RBContactConstraint& contact, bool hasForgottenBodies) const {
     // A contact that sat out the last solve still carries an older mark.
     const unsigned index = markedIndex(contact.getSolverData());
     if (index >= m_rows.getCount())
         return;
     const RowRecord& row = m_rows[index];
-    if (row.constraint != &contact && !(row.kind == RowKind::Contact && hasForgottenBody(row)))
+    if (row.constraint != &contact &&
+        !(hasForgottenBodies && row.kind == RowKind::Contact && hasForgottenBody(row)))
         return;
 
     const Direction direction(toVector(row.fastFriction));

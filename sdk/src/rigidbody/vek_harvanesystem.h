@@ -30,7 +30,7 @@ public:
     void configure(const Settings& settings) { m_settings = settings; }
 
     /// Gives each contact of the last solve the friction impulse that its normal impulse allows, and reports
-    /// it to those among `constraints`.
+    /// it to those among `constraints`, by the time that the solve of the same constraints has been set up.
     void applyFastFriction(const Array<RBConstraint*>& constraints);
 
     void solve(const Set<RigidBody*>& bodies, const Array<RBConstraint*>& constraints);
@@ -123,13 +123,16 @@ private:
     void storeImpulse(const RowRecord& row) const;
     void applySolution();
 
-    void reloadVelocities();
+    /// Whether some record has lost its body.
+    bool reloadVelocities();
     bool hasForgottenBody(const RowRecord& row) const;
     Float4 applyContactFriction(const RowRecord& contact);
     void storeVelocities();
-    void reportFastFriction(RBContactConstraint& contact) const;
+    /// Without `hasForgottenBodies` the body records need not be those of the rows any more.
+    void reportFastFriction(RBContactConstraint& contact, bool hasForgottenBodies) const;
 
     Settings m_settings{};
+    bool m_frictionUnreported = false; ///< The set-up owes the constraints their fast friction.
     RecordPool<BodyRecord> m_bodies{solverBodyTag};
     RecordPool<RowRecord> m_rows{solverRowTag};
     SolverGroups m_groups;

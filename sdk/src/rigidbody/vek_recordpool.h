@@ -39,6 +39,11 @@ public:
     /// Empties the pool and makes room for `count` records, in one allocation at most.
     void clearFor(unsigned count) {
         clear();
+        reserve(count);
+    }
+
+    /// Makes room for `count` records in all, keeping those that the pool holds.
+    void reserve(unsigned count) {
         if (count > m_capacity)
             grow(std::bit_ceil(count));
     }
