@@ -48,9 +48,10 @@ bool isIdentity(const Frame& frame) {
 bool survivesIdentity(const Frame& frame) {
     const auto isRegular = [&](int group) {
         const Float4 size = abs(loadCoordinates(frame, group));
-        return (size > 0) & (size <= maxFloat);
+        return toBits((size > 0) & (size <= maxFloat)) == 0xF;
     };
-    return toBits(isRegular(0) & isRegular(1) & isRegular(2)) == 0xF;
+    // A body turned about an axis of the world has zeros in its first row, and fails at once.
+    return isRegular(0) && isRegular(1) && isRegular(2);
 }
 
 } // namespace
