@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstring>
+#include <limits>
 
 namespace vek::test {
 namespace {
@@ -266,14 +267,22 @@ TEST(RBElement, BoundsCoverTheStepsMotionAndTheMargin) {
     EXPECT_TRUE(isNear(bounds.getExtent(), {3.02f, 2.02f, 2.52f}));
 }
 
-// Detectors rely on this being the very product that `Frame` computes, signed zeros included.
+// Detectors rely on this being the very product that `Frame` computes, signed zeros and infinities included.
 TEST(RBElement, WorldFrameIsTheFramesProductToTheBit) {
     World world;
     Random random;
     RigidBody* body = world.addBox(Frame(), {1, 1, 1}, 0);
     const Frame skewed(Matrix(1, -0.f, 2, 0, -3, -0.f, 0.5f, 0, -1), Point(-0.f, 4, 0));
-    const Frame frames[] = {Frame(), skewed, Frame(Matrix::diagonal(-0.f, 1, -1)), random.frame(100),
-                            random.frame(1e-3f)};
+    const Frame signedIdentity(Matrix(1, -0.f, 0, 0, 1, -0.f, -0.f, 0, 1), Point(0, -0.f, 0));
+    const float infinity = std::numeric_limits<float>::infinity();
+    const Frame unbounded(Matrix(1, 0.5f, 2, -1, infinity, 3, 0.25f, -2, 1), Point(1, 2, 3));
+    const Frame frames[] = {Frame(),
+                            skewed,
+                            Frame(Matrix::diagonal(-0.f, 1, -1)),
+                            random.frame(100),
+                            random.frame(1e-3f),
+                            signedIdentity,
+                            unbounded};
     for (const Frame& bodyFrame : frames) {
         for (const Frame& localFrame : frames) {
             body->setFrame(bodyFrame);

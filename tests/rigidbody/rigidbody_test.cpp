@@ -215,6 +215,7 @@ TEST(RigidBody, SurvivesSnapshotsAndCloning) {
         EXPECT_EQ(copy->getAngularAcceleration(), body->getAngularAcceleration());
         EXPECT_EQ(copy->getContactEventHandler(), copy == loaded ? nullptr : &handler);
         EXPECT_EQ(elementOf(copy)->getLocalGeometryFrame(), elementOf(body)->getLocalGeometryFrame());
+        EXPECT_EQ(elementOf(copy)->getGlobalGeometryFrame(), elementOf(body)->getGlobalGeometryFrame());
         EXPECT_EQ(elementOf(copy)->getMaterial()->getNominalDynamicFriction(), 0.25f);
         EXPECT_EQ(elementOf(copy)->getGeometry() == elementOf(body)->getGeometry(), copy == clone);
     }

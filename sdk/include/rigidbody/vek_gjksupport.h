@@ -9,14 +9,18 @@ namespace vek {
 ///
 /// A shape answers `support(direction, hint)` with its farthest feature along a direction in its own frame.
 /// That feature is also the hint for the next call: a `Point`, or the shape's own `Support` type, which
-/// converts to one.
+/// converts to one. A query checks a caller's hint once, so a shape that checks its hints may offer
+/// `climb(direction, hint)` for the hints that it gave itself.
 template <typename T>
 struct GjkSupport {
     using Shape = T;
     using Hint = typename T::Support;
 
     static Hint find(const Shape* shape, const Vector& direction, const Hint& hint) {
-        return shape->support(direction, hint);
+        if constexpr (requires { shape->climb(direction, hint); })
+            return shape->climb(direction, hint);
+        else
+            return shape->support(direction, hint);
     }
 };
 

@@ -179,6 +179,9 @@ public:
     /// the first vertex that has no better neighbour, so the hint decides ties.
     Support support(const Vector& direction, const Support& hint) const;
 
+    /// `support` from a hint that `checkHint` or `support` has given, which it does not check again.
+    Support climb(const Vector& direction, const Support& checkedHint) const;
+
     /// The first hit counts from 0 to 1 inclusive, all hits only strictly between. A segment that starts
     /// inside, or on the surface, hits where it leaves.
     /// @{

@@ -58,9 +58,13 @@ protected:
     virtual unsigned getGeometryClassID() const;
 
 private:
+    /// Sets the local frame and what is known of it.
+    void setLocalFrame(const Frame& frame);
+
     RBGeometry* m_geometry = nullptr;
     RBMaterial* m_material = nullptr;
     Frame m_localFrame;
+    bool m_atBodyFrame = false; ///< The local frame is the identity, in value.
 };
 
 } // namespace vek

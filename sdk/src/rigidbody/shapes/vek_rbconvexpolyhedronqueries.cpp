@@ -67,10 +67,15 @@ std::optional<Vector> findSeparation(const RBConvexPolyhedronGeometry& polyhedro
 // Each move takes the first edge that leads higher, but one comparison of four neighbours at a time finds it.
 RBConvexPolyhedronGeometry::Support RBConvexPolyhedronGeometry::support(const Vector& direction,
                                                                         const Support& hint) const {
-    const Vertex* start = checkHint(hint).vertex;
+    return climb(direction, checkHint(hint));
+}
+
+RBConvexPolyhedronGeometry::Support RBConvexPolyhedronGeometry::climb(const Vector& direction,
+                                                                      const Support& checkedHint) const {
+    const Vertex* start = checkedHint.vertex;
     if (!start)
         return {};
-    unsigned best = getVertexIndex(start);
+    auto best = static_cast<unsigned>(start - m_vertices.begin());
     float bestHeight = direction.dot(start->point);
     for (unsigned record = best;;) {
         const Neighbours& neighbours = m_neighbours.data[record];

@@ -10,6 +10,8 @@
 #include "vek_engine.h"
 #include "vek_remotedebug.h"
 
+#include <cstring>
+
 namespace vek {
 
 namespace {
@@ -24,10 +26,38 @@ void relink(const RBElement* parent, T*& child, T* replacement) {
         RemoteDebug::addChild(parent, child);
 }
 
+/// Four coordinates of a frame, from coordinate `4 * group` on: its base comes row by row, then its origin.
+Float4 loadCoordinates(const Frame& frame, int group) {
+    static_assert(sizeof(Matrix) == 9 * sizeof(float) && sizeof(Frame) >= 12 * sizeof(float));
+    Float4 coordinates;
+    std::memcpy(&coordinates, reinterpret_cast<const char*>(&frame) + group * sizeof(coordinates),
+                sizeof(coordinates));
+    return coordinates;
+}
+
+/// In value: a zero of either sign will do.
+bool isIdentity(const Frame& frame) {
+    const Float4 identity{1, 0, 0, 0}; // A row of the base and the start of the next, then the origin.
+    return toBits((loadCoordinates(frame, 0) == identity) & (loadCoordinates(frame, 1) == identity) &
+                  (loadCoordinates(frame, 2) == identity)) == 0xF;
+}
+
+/// Whether a product with the identity gives the frame back to the bit. Each coordinate of the product is
+/// the coordinate times 1, plus terms of the others times 0, which are zeros if the others are finite; only a
+/// zero can take a different sign from them.
+bool survivesIdentity(const Frame& frame) {
+    const auto isRegular = [&](int group) {
+        const Float4 size = abs(loadCoordinates(frame, group));
+        return toBits((size > 0) & (size <= maxFloat)) == 0xF;
+    };
+    // A body turned about an axis of the world has zeros in its first row, and fails at once.
+    return isRegular(0) && isRegular(1) && isRegular(2);
+}
+
 } // namespace
 
-RBElement::RBElement(RBGeometry* geometry, RBMaterial* material, const Frame& localFrame)
-    : m_localFrame(localFrame) {
+RBElement::RBElement(RBGeometry* geometry, RBMaterial* material, const Frame& localFrame) {
+    setLocalFrame(localFrame);
     RemoteDebug::createObject(this, DebugObjectType::Generic, className());
     VEK_PUBLISH(this, "Frame", m_localFrame);
     setGeometry(geometry);
@@ -42,14 +72,25 @@ void RBElement::setMaterial(RBMaterial* material) {
     relink(this, m_material, material);
 }
 
-void RBElement::setLocalGeometryFrame(const Frame& frame) {
+void RBElement::setLocalFrame(const Frame& frame) {
     m_localFrame = frame;
+    m_atBodyFrame = isIdentity(frame);
+}
+
+void RBElement::setLocalGeometryFrame(const Frame& frame) {
+    setLocalFrame(frame);
     changeVersion();
     VEK_REPUBLISH(this, "Frame", m_localFrame);
 }
 
 Frame RBElement::getGlobalGeometryFrame() const {
-    return LaneFrame(getRigidBody()->getFrame()).transformToParent(LaneFrame(m_localFrame)).toFrame();
+    // Most elements sit at the origin of their bodies, and detectors ask for this several times a step.
+    const Frame& bodyFrame = getRigidBody()->getFrame();
+    if (m_atBodyFrame && survivesIdentity(bodyFrame)) {
+        const Point& origin = bodyFrame.getOrigin();
+        return {bodyFrame.getBase(), Point(origin.getX(), origin.getY(), origin.getZ())};
+    }
+    return LaneFrame(bodyFrame).transformToParent(LaneFrame(m_localFrame)).toFrame();
 }
 
 unsigned RBElement::getGeometryClassID() const {
@@ -87,7 +128,7 @@ void RBElement::serialize(SerializeInputAdapter* in) {
     Element::serialize(in);
     auto* geometry = in->readRequiredReferenceTo<RBGeometry>();
     auto* material = in->readReferenceTo<RBMaterial>();
-    m_localFrame = in->readFrame();
+    setLocalFrame(in->readFrame());
     if (!in->expect(!geometry || geometry->hasCapability(getGeometryClassID())))
         return;
 
