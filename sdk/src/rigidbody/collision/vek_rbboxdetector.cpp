@@ -145,6 +145,14 @@ private:
 /// Cuts a corner, edge or face to what lies over the faces of a box across `faceAxis`.
 void clipToFace(ClipPolygon& feature, int faceAxis, const Vector& halfExtents) {
     const int cornerCount = feature.getCount();
+    const auto isFree = [&](int axis) {
+        return axis == faceAxis || liesWithinSlab(axis, halfExtents, feature);
+    };
+    if (cornerCount > 2 && isFree(0) && isFree(1) && isFree(2)) {
+        // Each of the two slabs would only turn the polygon by a corner.
+        std::rotate(feature.begin(), feature.end() - 2, feature.end());
+        return;
+    }
     for (int axis = 0; axis < 3; ++axis) {
         if (axis == faceAxis)
             continue;

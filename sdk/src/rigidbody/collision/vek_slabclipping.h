@@ -63,6 +63,14 @@ private:
     int m_count = 0;
 };
 
+/// Whether no corner of a polygon, in a box's frame, lies beyond the slab between the two faces across
+/// `axis`, so that cutting the polygon to that slab only turns it by a corner.
+inline bool liesWithinSlab(int axis, const Vector& halfExtents, const ClipPolygon& polygon) {
+    const float bound = halfExtents[axis] + clipTolerance;
+    return std::none_of(polygon.begin(), polygon.end(),
+                        [&](const Point& point) { return std::abs(point[axis]) > bound; });
+}
+
 /// Cuts a segment, in a box's frame, to the slab between the two faces across `axis`. True if nothing is
 /// left. Either way `low` ends up with the lower coordinate.
 inline bool clipSegmentToSlab(int axis, const Vector& halfExtents, Point& low, Point& high) {
@@ -90,7 +98,7 @@ inline void clipPolygonToSlab(int axis, const Vector& halfExtents, ClipPolygon& 
     const auto sideOf = [&](const Point& point) { return (point[axis] > bound) - (point[axis] < -bound); };
 
     // A box that rests within a larger face is the common case.
-    if (std::none_of(polygon.begin(), polygon.end(), sideOf)) {
+    if (liesWithinSlab(axis, halfExtents, polygon)) {
         for (int i = polygon.getCount() - 1; i > 0; --i)
             std::swap(polygon[i], polygon[i - 1]);
         return;
