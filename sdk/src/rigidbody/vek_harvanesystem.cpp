@@ -107,6 +107,8 @@ void HarvaneSystem::setUp(const Set<RigidBody*>& bodies, const Array<RBConstrain
 
     // The rows of the last solve stay until the loop has reported their fast friction.
     const bool reportsFriction = std::exchange(m_frictionUnreported, false);
+    // The rows of a joint, and the contacts of a pair, tend to follow each other.
+    const RigidBody* lastBodies[2] = {};
     for (unsigned index = 0; index < constraints.getCount(); ++index) {
         if (reportsFriction)
             prefetchAhead<RBContactConstraint>(constraints, index);
@@ -119,9 +121,15 @@ void HarvaneSystem::setUp(const Set<RigidBody*>& bodies, const Array<RBConstrain
         RigidBody* const body2 = constraint.getBody2();
         if (!(body1->isActive() || body2->isActive()) || !(body1->isDynamic() || body2->isDynamic()))
             continue;
+        if (body1 == lastBodies[0] && body2 == lastBodies[1]) {
+            m_groups.addRowBesideLast(index);
+            continue;
+        }
         const unsigned first = insertBody(body1);
         const unsigned second = insertBody(body2);
         m_groups.addRow(index, body1->isDynamic() ? first : second, body2->isDynamic() ? second : first);
+        lastBodies[0] = body1;
+        lastBodies[1] = body2;
     }
     m_groups.finish();
     m_rows.clear();
