@@ -168,8 +168,8 @@ inline void RowSchedule::place(unsigned slot, const Row& row) {
     batch.lower[lane] = solvable ? row.lower : 0;
     batch.upper[lane] = solvable ? row.upper : 0;
 
-    for (unsigned i = 0; i < 2; ++i) {
-        const Side& side = row.sides[i];
+    // Side by side rather than in a loop over the row's array, so that the row need not be built in memory.
+    const auto placeSide = [&](unsigned i, const Side& side) {
         BodyOrder& order = m_bodyOrders[side.body];
         Twist& velocity = m_velocities[side.body];
         batch.jacobians[lane][i] = side.jacobian;
@@ -180,7 +180,9 @@ inline void RowSchedule::place(unsigned slot, const Row& row) {
             order.earliestBatch = index + spacing;
         if (order.state == BodyState::Active)
             velocity += side.response * splat(impulse);
-    }
+    };
+    placeSide(0, first);
+    placeSide(1, second);
 }
 
 } // namespace vek
