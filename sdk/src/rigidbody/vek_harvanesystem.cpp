@@ -202,7 +202,7 @@ inline RowSchedule::Row HarvaneSystem::startRow(const RowRecord& record, const T
             constraint.getMaximumMagnitude()};
 }
 
-void HarvaneSystem::insertConstraint(RBConstraint* constraint) {
+inline void HarvaneSystem::insertConstraint(RBConstraint* constraint) {
     constraint->setSolverData(markInSolve(m_rows.getCount()));
     RowRecord& record = m_rows.append();
     record.constraint = constraint;
