@@ -220,10 +220,12 @@ RBConstraint* addRandomRow(World& world, Random& random, const std::vector<Rigid
 TEST(HarvaneSolver, AgreesWithAPlainSweepOfTheRowsInOrder) {
     for (const FrictionModel model :
          {FrictionModel::None, FrictionModel::OneDirection, FrictionModel::TwoDirections}) {
-        // The last has enough islands to be solved in several groups.
-        for (const auto& [bodyCount, islandCount] : {std::pair{3u, 1u}, {12, 1}, {90, 1}, {1300, 130}}) {
-            SCOPED_TRACE(testing::Message()
-                         << "model " << static_cast<int>(model) << ", bodies " << bodyCount);
+        // The last two have enough islands to be solved in several groups. In the very last, rows come in
+        // runs on one pair of bodies, as those of a joint do.
+        for (const auto& [bodyCount, islandCount, runLength] :
+             {std::tuple{3u, 1u, 1u}, {12, 1, 1}, {90, 1, 1}, {1300, 130, 1}, {1300, 130, 3}}) {
+            SCOPED_TRACE(testing::Message() << "model " << static_cast<int>(model) << ", bodies " << bodyCount
+                                            << ", runs of " << runLength);
             World world;
             world.solver->setFrictionModel(model);
             world.solver->setMaximumIterations(3);
@@ -239,8 +241,17 @@ TEST(HarvaneSolver, AgreesWithAPlainSweepOfTheRowsInOrder) {
             std::vector<std::vector<RigidBody*>> islands(islandCount, {bodies[0]});
             for (unsigned i = 1; i < bodyCount; ++i)
                 islands[i % islandCount].push_back(bodies[i]);
-            for (unsigned i = 0; i < 3 * bodyCount; ++i)
-                rows.push_back(addRandomRow(world, random, islands[i % islandCount]));
+            for (unsigned i = 0; i < 3 * bodyCount; i += runLength) {
+                const std::vector<RigidBody*>& island = islands[i / runLength % islandCount];
+                if (runLength == 1) {
+                    rows.push_back(addRandomRow(world, random, island));
+                    continue;
+                }
+                const unsigned first = random.index(static_cast<unsigned>(island.size()));
+                const unsigned second = (first + 1) % static_cast<unsigned>(island.size());
+                for (unsigned row = 0; row < runLength; ++row)
+                    rows.push_back(addRandomRow(world, random, {island[first], island[second]}));
+            }
 
             PlainSolver expected(*world.solver, bodies, rows);
             for (const RigidBody* body : bodies)

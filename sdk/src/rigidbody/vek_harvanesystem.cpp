@@ -107,6 +107,8 @@ void HarvaneSystem::setUp(const Set<RigidBody*>& bodies, const Array<RBConstrain
 
     // The rows of the last solve stay until the loop has reported their fast friction.
     const bool reportsFriction = std::exchange(m_frictionUnreported, false);
+    // The rows of a joint, and the contacts of a pair, tend to follow each other.
+    const RigidBody* lastBodies[2] = {};
     for (unsigned index = 0; index < constraints.getCount(); ++index) {
         if (reportsFriction)
             prefetchAhead<RBContactConstraint>(constraints, index);
@@ -119,9 +121,15 @@ void HarvaneSystem::setUp(const Set<RigidBody*>& bodies, const Array<RBConstrain
         RigidBody* const body2 = constraint.getBody2();
         if (!(body1->isActive() || body2->isActive()) || !(body1->isDynamic() || body2->isDynamic()))
             continue;
+        if (body1 == lastBodies[0] && body2 == lastBodies[1]) {
+            m_groups.addRowBesideLast(index);
+            continue;
+        }
         const unsigned first = insertBody(body1);
         const unsigned second = insertBody(body2);
         m_groups.addRow(index, body1->isDynamic() ? first : second, body2->isDynamic() ? second : first);
+        lastBodies[0] = body1;
+        lastBodies[1] = body2;
     }
     m_groups.finish();
     m_rows.clear();
@@ -194,7 +202,7 @@ inline RowSchedule::Row HarvaneSystem::startRow(const RowRecord& record, const T
             constraint.getMaximumMagnitude()};
 }
 
-void HarvaneSystem::insertConstraint(RBConstraint* constraint) {
+inline void HarvaneSystem::insertConstraint(RBConstraint* constraint) {
     constraint->setSolverData(markInSolve(m_rows.getCount()));
     RowRecord& record = m_rows.append();
     record.constraint = constraint;
@@ -211,6 +219,8 @@ void HarvaneSystem::insertJointRow(RowRecord& record) {
     const RBConstraint& constraint = *record.constraint;
     // Asked first, so that nothing read from the row has to be kept across the call.
     const bool isPoint = constraint.isPointConstraint();
+    record.kind = RowKind::Joint;
+    record.slot = m_schedule.takeSlot(record.bodies[0], record.bodies[1]);
     const Float4 axis1 = -toFloat4(constraint.getAxis1());
     const Float4 axis2 = toFloat4(constraint.getAxis2());
     Twist jacobian1{};
@@ -234,12 +244,12 @@ void HarvaneSystem::insertJointRow(RowRecord& record) {
     }
 
     const float targetSpeed = target - m_settings.errorReduction * constraint.getConstraintError();
-    record.kind = RowKind::Joint;
-    record.slot = m_schedule.addRow(startRow(record, jacobian1, jacobian2, targetSpeed));
+    m_schedule.addRow(record.slot, startRow(record, jacobian1, jacobian2, targetSpeed));
 }
 
 void HarvaneSystem::insertContact(RowRecord& record) {
     const auto& contact = static_cast<const RBContactConstraint&>(*record.constraint);
+    record.slot = m_schedule.takeSlot(record.bodies[0], record.bodies[1]);
     const BodyRecord& body1 = m_bodies[record.bodies[0]];
     const BodyRecord& body2 = m_bodies[record.bodies[1]];
     const Float4 normal = toFloat4(contact.getAxis());
@@ -258,8 +268,8 @@ void HarvaneSystem::insertContact(RowRecord& record) {
     const float bounce = normalSpeed < -m_settings.restSpeed ? -normalSpeed * contact.getRestitution() : 0;
     const float gap = std::min(contact.getConstraintError(), m_settings.collisionEpsilon);
     const float targetSpeed = bounce + dot(record.surfaceVelocity, normal) - m_settings.errorReduction * gap;
-    record.slot = m_schedule.addRow(startRow(record, atPoint(-normal, record.leverArms[0]),
-                                             atPoint(normal, record.leverArms[1]), targetSpeed));
+    m_schedule.addRow(record.slot, startRow(record, atPoint(-normal, record.leverArms[0]),
+                                            atPoint(normal, record.leverArms[1]), targetSpeed));
 
     // Friction rows are given a copy of the record, which may move as they are added.
     if (m_settings.frictionModel == FrictionModel::OneDirection) {
@@ -279,6 +289,7 @@ void HarvaneSystem::insertContact(RowRecord& record) {
 }
 
 void HarvaneSystem::insertFrictionRow(const RowRecord& contact, Float4 tangent) {
+    const unsigned slot = m_schedule.takeFrictionSlot(contact.bodies[0], contact.bodies[1], contact.slot);
     RowSchedule::Row row{};
     row.sides[0] = sideOf(contact.bodies[0], atPoint(-tangent, contact.leverArms[0]));
     row.sides[1] = sideOf(contact.bodies[1], atPoint(tangent, contact.leverArms[1]));
@@ -287,8 +298,8 @@ void HarvaneSystem::insertFrictionRow(const RowRecord& contact, Float4 tangent) 
     RowRecord& record = m_rows.append() = contact;
     record.kind = RowKind::Friction;
     record.axis = tangent;
-    record.slot =
-        m_schedule.addFrictionRow(row, {contact.slot, contact.staticFriction, contact.dynamicFriction});
+    record.slot = slot;
+    m_schedule.addFrictionRow(slot, row, {contact.slot, contact.staticFriction, contact.dynamicFriction});
 }
 
 // Iteration

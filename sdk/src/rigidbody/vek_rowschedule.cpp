@@ -23,11 +23,10 @@ void RowSchedule::clearRows() {
     m_frictions.clear();
 }
 
-unsigned RowSchedule::addFrictionRow(const Row& row, const Friction& friction) {
-    const unsigned slot = place(row, friction.normalSlot / width + 1);
+void RowSchedule::addFrictionRow(unsigned slot, const Row& row, const Friction& friction) {
+    place(slot, row);
     m_occupancies[slot / width].frictionLanes |= 1 << slot % width;
     m_frictions[slot / width].lanes[slot % width] = friction;
-    return slot;
 }
 
 unsigned RowSchedule::findOpenBatch(unsigned earliestBatch) {

@@ -52,9 +52,20 @@ public:
     /// Makes way for rows that share only static bodies with the earlier ones.
     void clearRows();
 
-    /// Applies the row's starting impulse and returns its slot.
-    unsigned addRow(const Row& row) { return place(row, 0); }
-    unsigned addFrictionRow(const Row& row, const Friction& friction);
+    /// A row is added in two calls. The first takes its slot, so that the caller builds the row only then: a
+    /// row built before would be kept in memory across the search for an open batch, which is out of line.
+    /// @{
+    unsigned takeSlot(unsigned body1, unsigned body2) { return takeSlot(body1, body2, 0); }
+    unsigned takeFrictionSlot(unsigned body1, unsigned body2, unsigned normalSlot) {
+        return takeSlot(body1, body2, normalSlot / width + 1);
+    }
+    /// @}
+
+    /// Puts a row of the bodies of its slot there and applies its starting impulse.
+    /// @{
+    void addRow(unsigned slot, const Row& row) { place(slot, row); }
+    void addFrictionRow(unsigned slot, const Row& row, const Friction& friction);
+    /// @}
     unsigned getSlotCount() const { return m_batches.getCount() * width; }
     float getImpulse(unsigned slot) const { return m_batches[slot / width].impulse[slot % width]; }
 
@@ -104,8 +115,8 @@ private:
 
     /// Defined below, inline, so that a caller's row need not be built in memory and copied.
     /// @{
-    unsigned place(const Row& row, unsigned earliestBatch);
-    unsigned takeSlot(unsigned earliestBatch);
+    unsigned takeSlot(unsigned body1, unsigned body2, unsigned earliestBatch);
+    void place(unsigned slot, const Row& row);
     /// @}
     /// The slow path of `takeSlot`, for a batch that is full.
     [[gnu::noinline]] unsigned findOpenBatch(unsigned earliestBatch);
@@ -126,10 +137,21 @@ private:
     static inline Twist sink;
 };
 
-inline unsigned RowSchedule::place(const Row& row, unsigned earliestBatch) {
+inline unsigned RowSchedule::takeSlot(unsigned body1, unsigned body2, unsigned earliestBatch) {
+    unsigned index =
+        std::max({earliestBatch, m_bodyOrders[body1].earliestBatch, m_bodyOrders[body2].earliestBatch});
+    if (index >= m_occupancies.getCount() || m_occupancies[index].nextOpen != index) [[unlikely]]
+        index = findOpenBatch(index);
+
+    Occupancy& occupancy = m_occupancies[index];
+    const unsigned lane = occupancy.rowCount++;
+    if (occupancy.rowCount == width)
+        occupancy.nextOpen = index + 1;
+    return index * width + lane;
+}
+
+inline void RowSchedule::place(unsigned slot, const Row& row) {
     const auto& [first, second] = row.sides;
-    const unsigned slot = takeSlot(std::max(
-        {earliestBatch, m_bodyOrders[first.body].earliestBatch, m_bodyOrders[second.body].earliestBatch}));
     const unsigned index = slot / width;
     const unsigned lane = slot % width;
     Batch& batch = m_batches[index];
@@ -146,8 +168,8 @@ inline unsigned RowSchedule::place(const Row& row, unsigned earliestBatch) {
     batch.lower[lane] = solvable ? row.lower : 0;
     batch.upper[lane] = solvable ? row.upper : 0;
 
-    for (unsigned i = 0; i < 2; ++i) {
-        const Side& side = row.sides[i];
+    // Side by side rather than in a loop over the row's array, so that the row need not be built in memory.
+    const auto placeSide = [&](unsigned i, const Side& side) {
         BodyOrder& order = m_bodyOrders[side.body];
         Twist& velocity = m_velocities[side.body];
         batch.jacobians[lane][i] = side.jacobian;
@@ -158,20 +180,9 @@ inline unsigned RowSchedule::place(const Row& row, unsigned earliestBatch) {
             order.earliestBatch = index + spacing;
         if (order.state == BodyState::Active)
             velocity += side.response * splat(impulse);
-    }
-    return slot;
-}
-
-inline unsigned RowSchedule::takeSlot(unsigned earliestBatch) {
-    unsigned index = earliestBatch;
-    if (index >= m_occupancies.getCount() || m_occupancies[index].nextOpen != index) [[unlikely]]
-        index = findOpenBatch(index);
-
-    Occupancy& occupancy = m_occupancies[index];
-    const unsigned lane = occupancy.rowCount++;
-    if (occupancy.rowCount == width)
-        occupancy.nextOpen = index + 1;
-    return index * width + lane;
+    };
+    placeSide(0, first);
+    placeSide(1, second);
 }
 
 } // namespace vek

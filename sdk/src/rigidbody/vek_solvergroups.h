@@ -21,6 +21,14 @@ public:
     /// its bodies names that one twice.
     void addRow(unsigned row, unsigned body1, unsigned body2);
 
+    /// Adds a row that ties the same bodies as the last one: their island is already known.
+    void addRowBesideLast(unsigned row) {
+        // No row has joined islands since, so the last one's root still is one.
+        const unsigned root = m_rows.getLast().body;
+        ++m_nodes[root].islandSize;
+        m_rows.add({row, root});
+    }
+
     /// To be called between the last row and the first query.
     void finish();
 
@@ -56,6 +64,7 @@ private:
 
         void clear() { m_added.clear(); }
         void add(const Member& member) { m_added.append() = member; }
+        const Member& getLast() const { return m_added[m_added.getCount() - 1]; }
         void sortByGroup(const RecordPool<Node>& nodes, unsigned groupCount);
 
         unsigned getGroupCount() const { return m_ends.getCount(); }
