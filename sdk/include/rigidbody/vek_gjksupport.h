@@ -9,8 +9,9 @@ namespace vek {
 ///
 /// A shape answers `support(direction, hint)` with its farthest feature along a direction in its own frame.
 /// That feature is also the hint for the next call: a `Point`, or the shape's own `Support` type, which
-/// converts to one. A query checks a caller's hint once, so a shape that checks its hints may offer
-/// `climb(direction, hint)` for the hints that it gave itself.
+/// converts to one. A query checks a caller's hint once, when it starts, and every later hint is one that
+/// `find` returned; so a shape whose `support` checks its hint may offer `climb(direction, hint)`, which
+/// skips that check.
 template <typename T>
 struct GjkSupport {
     using Shape = T;

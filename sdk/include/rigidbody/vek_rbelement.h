@@ -58,7 +58,7 @@ protected:
     virtual unsigned getGeometryClassID() const;
 
 private:
-    /// Sets the local frame and what is known of it.
+    /// Sets the local frame and notes whether it is the identity.
     void setLocalFrame(const Frame& frame);
 
     RBGeometry* m_geometry = nullptr;

@@ -69,7 +69,8 @@ void orderDirtyObjects(Context& context) {
     if (std::is_sorted(dirty.begin(), end))
         return;
 
-    // Once many objects have moved, the flags of all of them give the same ids in order sooner than a sort.
+    // Once many objects have moved, one pass over every object's flag lists the same ids in order, sooner
+    // than a sort.
     if (dirty.getCount() > context.objects.getCount() / 4) {
         int* next = dirty.begin();
         context.objects.forEach([&](int id, const Object& object) {

@@ -174,8 +174,8 @@ void HarvaneSystem::setUpGroup(unsigned group, const Array<RBConstraint*>& const
     m_schedule.clearRows();
     const std::span<const unsigned> rows = m_groups.getRows(group);
     for (std::size_t index = 0; index < rows.size(); ++index) {
-        // A row reads the marks of its bodies, which are asked for once its constraint, fetched twice as far
-        // ahead, has arrived.
+        // A row reads its bodies' marks. Its constraint is fetched twice as far ahead, so that the body
+        // pointers have arrived by the time that the marks are fetched.
         if (index + 2 * prefetchDistance < rows.size())
             prefetch<sizeof(RBContactConstraint)>(constraints[rows[index + 2 * prefetchDistance]]);
         if (index + prefetchDistance < rows.size()) {
@@ -217,7 +217,8 @@ inline void HarvaneSystem::insertConstraint(RBConstraint* constraint) {
 
 void HarvaneSystem::insertJointRow(RowRecord& record) {
     const RBConstraint& constraint = *record.constraint;
-    // Asked first, so that nothing read from the row has to be kept across the call.
+    // Asked first, so that nothing read from the constraint has to be kept across `takeSlot`, which may call
+    // out of line.
     const bool isPoint = constraint.isPointConstraint();
     record.kind = RowKind::Joint;
     record.slot = m_schedule.takeSlot(record.bodies[0], record.bodies[1]);

@@ -30,7 +30,8 @@ public:
     void configure(const Settings& settings) { m_settings = settings; }
 
     /// Gives each contact of the last solve the friction impulse that its normal impulse allows, and reports
-    /// it to those among `constraints`, by the time that the solve of the same constraints has been set up.
+    /// it to those among `constraints`: at once if a body has been forgotten, otherwise while the next
+    /// `solve`, which must be given the same constraints, sets up.
     void applyFastFriction(const Array<RBConstraint*>& constraints);
 
     void solve(const Set<RigidBody*>& bodies, const Array<RBConstraint*>& constraints);
@@ -128,7 +129,8 @@ private:
     bool hasForgottenBody(const RowRecord& row) const;
     Float4 applyContactFriction(const RowRecord& contact);
     void storeVelocities();
-    /// Without `hasForgottenBodies` the body records need not be those of the rows any more.
+    /// Without `hasForgottenBodies` it reads no body record, so it may run after the set-up has replaced
+    /// them.
     void reportFastFriction(RBContactConstraint& contact, bool hasForgottenBodies) const;
 
     Settings m_settings{};

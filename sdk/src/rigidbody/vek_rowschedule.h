@@ -61,7 +61,7 @@ public:
     }
     /// @}
 
-    /// Puts a row of the bodies of its slot there and applies its starting impulse.
+    /// Puts a row in a slot taken for the same two bodies, and applies its starting impulse.
     /// @{
     void addRow(unsigned slot, const Row& row) { place(slot, row); }
     void addFrictionRow(unsigned slot, const Row& row, const Friction& friction);

@@ -11,6 +11,7 @@
 #include "vek_remotedebug.h"
 
 #include <cstring>
+#include <limits>
 
 namespace vek {
 
@@ -44,14 +45,16 @@ bool isIdentity(const Frame& frame) {
 
 /// Whether a product with the identity gives the frame back to the bit. Each coordinate of the product is
 /// the coordinate times 1, plus terms of the others times 0, which are zeros if the others are finite; only a
-/// zero can take a different sign from them.
+/// zero can take a different sign from them. A subnormal is left out too: a processor set to flush results
+/// would flush its product.
 bool survivesIdentity(const Frame& frame) {
-    const auto isRegular = [&](int group) {
+    const auto isNormal = [&](int group) {
         const Float4 size = abs(loadCoordinates(frame, group));
-        return toBits((size > 0) & (size <= maxFloat)) == 0xF;
+        return toBits((size >= std::numeric_limits<float>::min()) & (size <= maxFloat)) == 0xF;
     };
-    // A body turned about an axis of the world has zeros in its first row, and fails at once.
-    return isRegular(0) && isRegular(1) && isRegular(2);
+    // An unturned body, or one turned about an axis of the world, has zeros in its first row and fails at
+    // once.
+    return isNormal(0) && isNormal(1) && isNormal(2);
 }
 
 } // namespace
@@ -84,7 +87,8 @@ void RBElement::setLocalGeometryFrame(const Frame& frame) {
 }
 
 Frame RBElement::getGlobalGeometryFrame() const {
-    // Most elements sit at the origin of their bodies, and detectors ask for this several times a step.
+    // Most elements sit at the origin of their bodies, and detectors ask for this several times a step. A
+    // body frame without zero coordinates is given back as it is; others take the product.
     const Frame& bodyFrame = getRigidBody()->getFrame();
     if (m_atBodyFrame && survivesIdentity(bodyFrame)) {
         const Point& origin = bodyFrame.getOrigin();
