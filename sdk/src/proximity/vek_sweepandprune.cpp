@@ -69,9 +69,10 @@ void orderDirtyObjects(Context& context) {
     if (std::is_sorted(dirty.begin(), end))
         return;
 
-    // Once many objects have moved, one pass over every object's flag lists the same ids in order, sooner
-    // than a sort.
-    if (dirty.getCount() > context.objects.getCount() / 4) {
+    // Once more than one object in `scanRatio` has moved, one pass over every object's flag lists the same
+    // ids in order, sooner than a sort.
+    constexpr int scanRatio = 4;
+    if (dirty.getCount() > context.objects.getCount() / scanRatio) {
         int* next = dirty.begin();
         context.objects.forEach([&](int id, const Object& object) {
             if (object.isDirty)
