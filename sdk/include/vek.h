@@ -13,6 +13,7 @@
 #include "vek_boundedentity.h"
 #include "vek_boundingbox.h"
 #include "vek_buffer.h"
+#include "vek_countedhandler.h"
 #include "vek_debug.h"
 #include "vek_debugallocation.h"
 #include "vek_debugallocator.h"

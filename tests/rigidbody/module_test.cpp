@@ -145,6 +145,37 @@ TEST_F(RigidBodyStep, AnnouncesTheSolveThenReportsContactsFirstLastAndBackwards)
     EXPECT_EQ(world.module->getSolvedConstraints()[1], &contacts[3]);
 }
 
+TEST_F(RigidBodyStep, ReportsInTheSameOrderWithNobodyListening) {
+    world.module->setContactEventHandler(nullptr);
+    world.step();
+
+    EXPECT_EQ(log, "");
+    EXPECT_TRUE(world.module->getConstraints()->isEmpty());
+    const Array<RBConstraint*>& solved = world.module->getSolvedConstraints();
+    ASSERT_EQ(solved.getCount(), 4u);
+    const RBConstraint* const expected[] = {&contacts[0], &contacts[3], &contacts[2], &contacts[1]};
+    EXPECT_TRUE(std::equal(solved.begin(), solved.end(), std::begin(expected), std::end(expected)));
+}
+
+TEST_F(RigidBodyStep, FindsBodyHandlersAfterOthersAreClonedClearedOrDestroyed) {
+    world.module->setContactEventHandler(nullptr);
+    Listener<RBContactEvent> logBody(
+        [&](RBContactEvent& event) { log += std::to_string(event.getGeometryData1()); });
+    bodies[2]->setContactEventHandler(&logBody);
+    {
+        const std::unique_ptr<Item> copy(bodies[2]->clone());
+        static_cast<RigidBody&>(*copy).setContactEventHandler(nullptr);
+    }
+    bodies[1]->setContactEventHandler(&logBody);
+    bodies[1]->setContactEventHandler(nullptr);
+    RigidBody* const gone = world.addBody({0, 5, 0}, 0);
+    gone->setContactEventHandler(&logBody);
+    world.engine.destroy(gone);
+    world.step();
+
+    EXPECT_EQ(log, "2");
+}
+
 TEST_F(RigidBodyStep, SolveHandlersMayDestroyBodies) {
     int calls = 0;
     Listener<RBSolveConstraintsEvent> destroySource([&](RBSolveConstraintsEvent& event) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "vek_boundedentity.h"
+#include "vek_countedhandler.h"
 #include "vek_frame.h"
 #include "vek_inertiatensor.h"
 
@@ -195,10 +196,10 @@ private:
     Vector m_angularVelocity;
     void* m_solverData = nullptr;
     bool m_dynamic = false;
-    EventHandler* m_contactEventHandler = nullptr;
+    CountedHandler<CountedHandlerKind::Contact> m_contactEventHandler;
     RigidBodyModule* m_module = nullptr;
     EventHandler* m_motionEventHandler = nullptr;
-    EventHandler* m_constraintEventHandler = nullptr;
+    CountedHandler<CountedHandlerKind::Constraint> m_constraintEventHandler;
     float m_mass = 0;
     InertiaTensor m_inertiaTensor;
     Vector m_acceleration;

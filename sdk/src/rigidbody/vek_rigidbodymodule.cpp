@@ -361,6 +361,8 @@ void RigidBodyModule::gatherSolverBodies(Set<RigidBody*>& bodies) const {
 }
 
 void RigidBodyModule::announceSolveToBodies(const Set<RigidBody*>& bodies, const ItemWatch& self) {
+    if (!isAnyHandlerHeld(CountedHandlerKind::Constraint))
+        return;
     for (auto next = bodies.begin(); next != bodies.end() && !self.isGone();) {
         RigidBody* const body = *next++;
         if (EventHandler* handler = body->getConstraintEventHandler()) {
@@ -373,6 +375,16 @@ void RigidBodyModule::announceSolveToBodies(const Set<RigidBody*>& bodies, const
 
 void RigidBodyModule::reportSolvedRows(const ItemWatch& self) {
     m_solvedConstraints.clear();
+    if (!m_contactEventHandler && !isAnyHandlerHeld(CountedHandlerKind::Contact)) {
+        // With nobody to tell, only the order is left to give: the one in which the loop below takes them.
+        if (!m_constraints.isEmpty()) {
+            m_solvedConstraints.append(m_constraints[0]);
+            for (unsigned index = m_constraints.getCount() - 1; index > 0; --index)
+                m_solvedConstraints.append(m_constraints[index]);
+            m_constraints.clear();
+        }
+        return;
+    }
     while (!m_constraints.isEmpty()) {
         RBConstraint* const row = m_constraints[0];
         m_constraints.removeAt(0);
