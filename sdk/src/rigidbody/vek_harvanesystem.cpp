@@ -435,7 +435,7 @@ bool HarvaneSystem::reloadVelocities() {
         }
         if (!record.body->isDynamic())
             record.makeStatic();
-        m_schedule.getVelocity(index) = record.startVelocity = velocityOf(*record.body);
+        m_schedule.getVelocity(index) = velocityOf(*record.body);
     }
     return hasForgottenBodies;
 }
@@ -479,9 +479,11 @@ void HarvaneSystem::storeVelocities() {
         const BodyRecord& record = m_bodies[index];
         if (!record.body || record.state == State::Static)
             continue;
+        // The body still holds the velocity that fast friction started from.
         Twist& velocity = m_schedule.getVelocity(index);
         if (record.state == State::Active)
-            limitSpin(velocity.angular, record.startVelocity.angular, index, m_settings.spinAllowance);
+            limitSpin(velocity.angular, toFloat4(record.body->getAngularVelocity()), index,
+                      m_settings.spinAllowance);
         record.body->setVelocity(toVector(velocity.linear), false);
         record.body->setAngularVelocity(toVector(velocity.angular), false);
     }
