@@ -42,14 +42,15 @@ public:
 private:
     using State = RowSchedule::BodyState;
 
+    /// Fast friction reads only the first 64 bytes.
     struct BodyRecord {
         Float4 inverseInertia[3]; ///< Its columns, in world axes.
-        Twist startVelocity;
-        Twist acceleration;
-        Frame frame;
         float inverseMass;
         State state;
         RigidBody* body; ///< Null once forgotten.
+        Twist startVelocity;
+        Twist acceleration;
+        Frame frame;
 
         void makeStatic();
         Float4 leverArmTo(Float4 point) const { return point - toFloat4(frame.getOrigin()); }
