@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 #include <utility>
+#include <vector>
 
 namespace vek::test {
 namespace {
@@ -208,6 +209,38 @@ TEST(SweepAndPruneChurn, WalkCarriesOnFromSortedLists) {
 
 TEST(SweepAndPruneChurn, SortFinishesAnAbandonedWalk) {
     churn([](int) { return Method::Adaptive; });
+}
+
+// Boxes that move along one axis at a time leave the lists of the other two in order, and a drift that all
+// share keeps even that one in order. A sort keeps such lists, and the walks after it, which move only some
+// of the boxes, must find every endpoint where its box is.
+TEST(SweepAndPruneChurn, SortKeepsTheListsThatAreInOrder) {
+    Random random(11);
+    Boxes boxes;
+    std::vector<int> ids;
+    for (int count = 0; count < 80; ++count)
+        ids.push_back(boxes.add(Point(gridVector(random, -12, 12)), gridVector(random, 1, 4)));
+
+    for (int step = 0; step < 60; ++step) {
+        const Pairs& recorded = boxes.process(step % 3 == 1 ? Method::Sort : Method::Walk);
+        const Pairs expected = boxes.bruteForce();
+        ASSERT_EQ(recorded, expected) << "step " << step;
+        ASSERT_EQ(boxes.listOverlaps(), expected) << "step " << step;
+
+        const int axis = step / 3 % 3;
+        const auto along = [&](float distance) {
+            Vector offset;
+            offset[axis] = distance;
+            return offset;
+        };
+        const float drift = gridVector(random, -2, 2)[axis];
+        for (const int id : ids) {
+            if (step % 3 == 0)
+                boxes.move(id, along(drift));
+            else if (random.index(2) == 0)
+                boxes.move(id, along(gridVector(random, -2, 2)[axis]));
+        }
+    }
 }
 
 TEST_P(SweepAndPruneMethod, BoxesThatTouchPairOnlyOnceTheyPenetrate) {

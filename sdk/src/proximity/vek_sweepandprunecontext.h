@@ -138,18 +138,17 @@ private:
     SlotBitmap m_slots;
 };
 
-/// An endpoint while its axis is being sorted. Its owner and kind share one plain word, which is filled far
-/// more cheaply than bit fields.
+/// An endpoint while its axis is being sorted, as one integer that ascends as the list does: by value, maxima
+/// before minima of the same value, and then by owner.
 struct SortEntry {
-    std::uint32_t key;
-    std::uint32_t ownerAndKind;
+    std::uint64_t order;
 
     SortEntry(std::uint32_t key, int owner, bool isMin)
-        : key(key),
-          ownerAndKind(static_cast<std::uint32_t>(owner) << 1 | static_cast<std::uint32_t>(isMin)) {}
+        : order(std::uint64_t{key} << 32 | std::uint64_t{isMin} << 31 | static_cast<std::uint32_t>(owner)) {}
 
-    int getOwner() const { return static_cast<int>(ownerAndKind >> 1); }
-    bool isMin() const { return (ownerAndKind & 1) != 0; }
+    std::uint32_t getKey() const { return static_cast<std::uint32_t>(order >> 32); }
+    int getOwner() const { return static_cast<int>(order & 0x7FFFFFFF); }
+    bool isMin() const { return (order >> 31 & 1) != 0; }
 };
 
 /// A box with its axes rotated so that the sweep runs along the first.

@@ -2,6 +2,7 @@
 
 #include <limits>
 #include <numeric>
+#include <optional>
 
 namespace vek::SweepAndPrune {
 namespace {
@@ -24,16 +25,16 @@ void sortByKey(RecordArray<SortEntry>& entries, RecordArray<SortEntry>& spare) {
     std::array<std::array<int, digitCount>, passCount> places = {};
     for (const SortEntry& entry : entries)
         for (int pass = 0; pass < passCount; ++pass)
-            ++places[pass][digitOf(entry.key, pass)];
+            ++places[pass][digitOf(entry.getKey(), pass)];
 
     spare.resize(entries.getCount());
     for (int pass = 0; pass < passCount; ++pass) {
         std::array<int, digitCount>& passPlaces = places[pass];
-        if (entries.isEmpty() || passPlaces[digitOf(entries[0].key, pass)] == entries.getCount())
+        if (entries.isEmpty() || passPlaces[digitOf(entries[0].getKey(), pass)] == entries.getCount())
             continue;
         std::exclusive_scan(passPlaces.begin(), passPlaces.end(), passPlaces.begin(), 0);
         for (const SortEntry& entry : entries)
-            spare[passPlaces[digitOf(entry.key, pass)]++] = entry;
+            spare[passPlaces[digitOf(entry.getKey(), pass)]++] = entry;
         entries.swap(spare);
     }
 }
@@ -53,13 +54,51 @@ void sortEndpoints(Context& context, int axis) {
     sortByKey(context.sortEntries, context.sortSpare);
 }
 
+/// Counts the pairs that a sweep along an axis would have to test, as its endpoints are passed in order.
+class SweepTestCount {
+public:
+    void pass(bool isMin) {
+        m_count += isMin ? std::max(m_openCount, 0) : 0;
+        m_openCount += isMin ? 1 : -1;
+    }
+
+    std::int64_t get() const { return m_count; }
+
+private:
+    std::int64_t m_count = 0;
+    int m_openCount = 0; // Negative among the objects without a box, whose maxima come first.
+};
+
+/// Leaves the endpoints of an axis in `sortEntries` and returns the number of sweep tests along it, if its
+/// list is in order already, as it is along an axis on which no endpoint has passed another. Otherwise
+/// returns nothing, having stopped at the first endpoint that is out of order.
+std::optional<std::int64_t> takeOrderedList(Context& context, int axis) {
+    context.sortEntries.resize(2 * context.objects.getCount());
+    SortEntry* const begin = context.sortEntries.begin();
+    SortEntry* const end = context.sortEntries.end();
+    SortEntry* entry = begin;
+    SweepTestCount testCount;
+    Endpoint* endpoint = context.axes[axis].head;
+    // By now every endpoint caches the end of its box, the moved ones since this processing began.
+    for (; endpoint && entry != end; endpoint = endpoint->next) {
+        *entry = {keyOf(endpoint->ownCached), static_cast<int>(endpoint->owner), endpoint->isMin != 0};
+        if (entry != begin && entry->order < entry[-1].order)
+            return std::nullopt;
+        endpoint->value = endpoint->ownCached;
+        testCount.pass(entry->isMin());
+        ++entry;
+    }
+    if (endpoint || entry != end)
+        return std::nullopt;
+    return testCount.get();
+}
+
 /// Links the endpoints of an axis in the order of `sortEntries`, and returns the number of pairs that a sweep
 /// along them would have to test.
 std::int64_t relinkEndpoints(Context& context, int axis) {
     Endpoint** link = &context.axes[axis].head;
     Endpoint* previous = nullptr;
-    std::int64_t pairCount = 0;
-    int openCount = 0; // Negative among the objects without a box, whose maxima come first.
+    SweepTestCount testCount;
     for (const SortEntry& entry : context.sortEntries) {
         const Object& object = context.objects[entry.getOwner()];
         Endpoint* endpoint = entry.isMin() ? object.minEndpoints[axis] : object.maxEndpoints[axis];
@@ -68,22 +107,24 @@ std::int64_t relinkEndpoints(Context& context, int axis) {
         *link = endpoint;
         link = &endpoint->next;
         previous = endpoint;
-        pairCount += entry.isMin() ? std::max(openCount, 0) : 0;
-        openCount += entry.isMin() ? 1 : -1;
+        testCount.pass(entry.isMin());
     }
     *link = nullptr;
-    return pairCount;
+    return testCount.get();
 }
 
 /// Returns the axis that is cheapest to sweep along, and leaves its endpoints in `sweepOrder`.
 int rebuildLists(Context& context) {
     int bestAxis = 0;
     for (int axis = 0; axis < axisCount; ++axis) {
-        sortEndpoints(context, axis);
-        const std::int64_t testCount = relinkEndpoints(context, axis);
-        if (axis == 0 || testCount < context.lastSweepTests) {
+        std::optional<std::int64_t> testCount = takeOrderedList(context, axis);
+        if (!testCount) {
+            sortEndpoints(context, axis);
+            testCount = relinkEndpoints(context, axis);
+        }
+        if (axis == 0 || *testCount < context.lastSweepTests) {
             bestAxis = axis;
-            context.lastSweepTests = testCount;
+            context.lastSweepTests = *testCount;
             context.sweepOrder.swap(context.sortEntries);
         }
     }
