@@ -1,10 +1,9 @@
 #pragma once
 
 #include "rigidbody/vek_rbbreakablejoint.h"
+#include "rigidbody/vek_rbpointconstraint.h"
 
 namespace vek {
-
-class RBPointConstraint;
 
 /// The common part of the joints that act between a point of body 1 and a point of body 2.
 class VEK_API RBAnchoredJoint : public RBBreakableJoint {
@@ -39,7 +38,10 @@ protected:
     }
 
     /// Makes a row act at `point` and close the gap between the anchors along the row's axis.
-    static void closeGap(RBPointConstraint& row, const Anchors& anchors, const Point& point);
+    static void closeGap(RBPointConstraint& row, const Anchors& anchors, const Point& point) {
+        row.setPoint(point);
+        row.setConstraintError((anchors.getSeparation() * 0.5f).dot(row.getAxis1()));
+    }
 
     void publishAnchors(bool first) const;
     void writeAnchors(SerializeOutputAdapter* out) const;

@@ -37,7 +37,12 @@ protected:
 
     /// Breaks the joint if the last solve cut the row's impulse at a bound. Broken or not, adds the row to
     /// this step, bounded by `breakThreshold` both ways.
-    void handOverBreakable(RBConstraint& row, float breakThreshold);
+    void handOverBreakable(RBConstraint& row, float breakThreshold) {
+        const float impulse = row.getMagnitude();
+        if (impulse == row.getMaximumMagnitude() || impulse == row.getMinimumMagnitude()) [[unlikely]]
+            setBroken(true);
+        handOver(row, -breakThreshold, breakThreshold);
+    }
 
 private:
     void announceBreakable();

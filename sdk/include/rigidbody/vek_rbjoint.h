@@ -1,5 +1,6 @@
 #pragma once
 
+#include "rigidbody/vek_rbconstraint.h"
 #include "rigidbody/vek_rigidbody.h"
 #include "vek_entityinteraction.h"
 #include "vek_notcopied.h"
@@ -8,7 +9,6 @@
 namespace vek {
 
 class InteractionBlock;
-class RBConstraint;
 class RigidBodyModule;
 
 /// A lasting constraint between two rigid bodies.
@@ -80,7 +80,11 @@ protected:
     /// Adds a row to the step, with its impulse bounded as given. Does nothing without a module.
     /// @{
     void handOver(RBConstraint& row) const;
-    void handOver(RBConstraint& row, float minimumImpulse, float maximumImpulse) const;
+    void handOver(RBConstraint& row, float minimumImpulse, float maximumImpulse) const {
+        row.setMaximumMagnitude(maximumImpulse);
+        row.setMinimumMagnitude(minimumImpulse);
+        handOver(row);
+    }
     /// @}
 
     /// Makes the rows forget the impulses of the last solve.

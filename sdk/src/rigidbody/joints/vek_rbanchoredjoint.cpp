@@ -1,6 +1,5 @@
 #include "rigidbody/vek_rbanchoredjoint.h"
 
-#include "rigidbody/vek_rbpointconstraint.h"
 #include "serialize/vek_serializeinputadapter.h"
 #include "serialize/vek_serializeoutputadapter.h"
 
@@ -14,11 +13,6 @@ void RBAnchoredJoint::setLocalPoint1(const Point& point) {
 void RBAnchoredJoint::setLocalPoint2(const Point& point) {
     m_localPoint2 = point;
     VEK_REPUBLISH(this, "Point 2", m_localPoint2);
-}
-
-void RBAnchoredJoint::closeGap(RBPointConstraint& row, const Anchors& anchors, const Point& point) {
-    row.setPoint(point);
-    row.setConstraintError((anchors.getSeparation() * 0.5f).dot(row.getAxis1()));
 }
 
 void RBAnchoredJoint::publishAnchors(bool first) const {

@@ -36,13 +36,6 @@ void RBBreakableJoint::collectConstraints(Array<RBConstraint*>* rows) {
         RBJoint::collectConstraints(rows);
 }
 
-void RBBreakableJoint::handOverBreakable(RBConstraint& row, float breakThreshold) {
-    const float impulse = row.getMagnitude();
-    if (impulse == row.getMaximumMagnitude() || impulse == row.getMinimumMagnitude()) [[unlikely]]
-        setBroken(true);
-    handOver(row, -breakThreshold, breakThreshold);
-}
-
 void RBBreakableJoint::onNotify() {
     if (!m_broken) {
         raiseBlock();

@@ -79,12 +79,6 @@ void RBJoint::handOver(RBConstraint& row) const {
         module->insertConstraint(&row);
 }
 
-void RBJoint::handOver(RBConstraint& row, float minimumImpulse, float maximumImpulse) const {
-    row.setMaximumMagnitude(maximumImpulse);
-    row.setMinimumMagnitude(minimumImpulse);
-    handOver(row);
-}
-
 void RBJoint::onInsert() {
     Array<RBConstraint*>& rows = takeScratchRows();
     collectOwnRows(rows);
