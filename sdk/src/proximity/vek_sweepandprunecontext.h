@@ -138,8 +138,8 @@ private:
     SlotBitmap m_slots;
 };
 
-/// An endpoint while its axis is being sorted, as one integer that ascends as the list does: by value, maxima
-/// before minima of the same value, and then by owner.
+/// An endpoint while its axis is being sorted, as one integer that ascends in the order that a sort gives the
+/// list: by value, maxima before minima of the same value, and then by owner.
 struct SortEntry {
     std::uint64_t order;
 

@@ -70,8 +70,9 @@ private:
 };
 
 /// Leaves the endpoints of an axis in `sortEntries` and returns the number of sweep tests along it, if its
-/// list is in order already, as it is along an axis on which no endpoint has passed another. Otherwise
-/// returns nothing, having stopped at the first endpoint that is out of order.
+/// list is in the order that a sort would give it, as it is along an axis on which no endpoint has passed
+/// another. Otherwise returns nothing, having stopped at the first endpoint out of that order (among equal
+/// values, a walk may leave owners out of it).
 std::optional<std::int64_t> takeOrderedList(Context& context, int axis) {
     context.sortEntries.resize(2 * context.objects.getCount());
     SortEntry* const begin = context.sortEntries.begin();

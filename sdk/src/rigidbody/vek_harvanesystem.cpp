@@ -479,7 +479,8 @@ void HarvaneSystem::storeVelocities() {
         const BodyRecord& record = m_bodies[index];
         if (!record.body || record.state == State::Static)
             continue;
-        // The body still holds the velocity that fast friction started from.
+        // The body still holds the velocity that fast friction started from: a body has one record, and only
+        // this loop writes the bodies.
         Twist& velocity = m_schedule.getVelocity(index);
         if (record.state == State::Active)
             limitSpin(velocity.angular, toFloat4(record.body->getAngularVelocity()), index,
