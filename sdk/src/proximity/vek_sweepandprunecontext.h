@@ -141,14 +141,20 @@ private:
 /// An endpoint while its axis is being sorted, as one integer that ascends in the order that a sort gives the
 /// list: by value, maxima before minima of the same value, and then by owner.
 struct SortEntry {
+    /// The key fills the upper half, the kind the top bit of the lower one and the owner the rest.
+    static constexpr int keyShift = 32;
+    static constexpr int kindShift = 31;
+    static constexpr std::uint64_t ownerMask = (std::uint64_t{1} << kindShift) - 1;
+
     std::uint64_t order;
 
     SortEntry(std::uint32_t key, int owner, bool isMin)
-        : order(std::uint64_t{key} << 32 | std::uint64_t{isMin} << 31 | static_cast<std::uint32_t>(owner)) {}
+        : order(std::uint64_t{key} << keyShift | std::uint64_t{isMin} << kindShift |
+                static_cast<std::uint32_t>(owner)) {}
 
-    std::uint32_t getKey() const { return static_cast<std::uint32_t>(order >> 32); }
-    int getOwner() const { return static_cast<int>(order & 0x7FFFFFFF); }
-    bool isMin() const { return (order >> 31 & 1) != 0; }
+    std::uint32_t getKey() const { return static_cast<std::uint32_t>(order >> keyShift); }
+    int getOwner() const { return static_cast<int>(order & ownerMask); }
+    bool isMin() const { return (order >> kindShift & 1) != 0; }
 };
 
 /// A box with its axes rotated so that the sweep runs along the first.

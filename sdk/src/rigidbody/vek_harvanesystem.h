@@ -42,8 +42,8 @@ public:
 private:
     using State = RowSchedule::BodyState;
 
-    /// Fast friction reads only the first 64 bytes, which begin a cache line as every record does, unless it
-    /// clamps a spin and so reads the frame.
+    /// Fast friction reads only the first cache line, which begins a cache line as every record does, unless
+    /// it clamps a spin and so reads the frame.
     struct BodyRecord {
         Float4 inverseInertia[3]; ///< Its columns, in world axes.
         float inverseMass;
@@ -64,7 +64,7 @@ private:
                                                       inverseInertia[2] * moment[2]};
         }
     };
-    static_assert(sizeof(BodyRecord) % 64 == 0, "Each record begins a cache line");
+    static_assert(sizeof(BodyRecord) % cacheLine == 0, "Each record begins a cache line");
 
     /// What an active body gains after each sweep.
     struct SubStep {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "vek_memorymanager.h"
+#include "vek_prefetch.h"
 
 #include <algorithm>
 #include <bit>
@@ -63,7 +64,6 @@ public:
 
 private:
     static constexpr unsigned initialCapacity = 64;
-    static constexpr std::size_t cacheLine = 64;
 
     [[gnu::noinline]] void grow(unsigned capacity) {
         const std::uint64_t size = std::uint64_t{capacity} * sizeof(Record);
