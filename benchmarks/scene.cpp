@@ -5,6 +5,9 @@
 
 #include <malloc.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -40,6 +43,13 @@ HeapUse& heapUse() {
     return use;
 }
 
+void require(bool done, const char* what) {
+    if (!done) {
+        std::fprintf(stderr, "The library could not %s.\n", what);
+        std::exit(EXIT_FAILURE);
+    }
+}
+
 Scene::Scene() {
     module->setDeactivationThreshold(0);
 }
@@ -73,11 +83,12 @@ void Scene::addTerrain() {
         }
     }
     auto* mesh = add<RBTriangleMeshGeometry>();
-    mesh->loadGeometry(vertices.data(), vertices.size(), indices.data(), indices.size() / 3);
+    require(mesh->loadGeometry(vertices.data(), vertices.size(), indices.data(), indices.size() / 3),
+            "load the terrain");
     addBody<RBTriangleMeshElement>(Point(), mesh, false);
 }
 
-void Scene::measure(benchmark::State& state, int steps, const std::function<void()>& afterStep) {
+double Scene::measure(benchmark::State& state, int steps, const std::function<void()>& afterStep) {
     const std::size_t requestsBefore = heapUse().requests;
     double milliseconds = 0;
     for (auto _ : state) {
@@ -89,6 +100,7 @@ void Scene::measure(benchmark::State& state, int steps, const std::function<void
         state.SetIterationTime(milliseconds / steps / 1000);
     }
     state.counters["allocations"] = static_cast<double>(heapUse().requests - requestsBefore) / steps;
+    return milliseconds / steps;
 }
 
 } // namespace vek::bench

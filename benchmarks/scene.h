@@ -11,8 +11,10 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstddef>
 #include <functional>
+#include <utility>
 
 namespace vek::bench {
 
@@ -32,6 +34,15 @@ double timeOf(Work&& work) {
     const auto start = std::chrono::steady_clock::now();
     work();
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+/// Ends the run when the library refuses what a scene asks of it, so that no figure is taken of another
+/// scene.
+void require(bool done, const char* what);
+
+/// The larger of the two, or NaN if either is: `std::max` would drop a NaN, and hide a body that blew up.
+inline float largest(float sofar, float next) {
+    return std::isnan(sofar) || next <= sofar ? sofar : next;
 }
 
 /// An engine with default settings but for sleep, which is off, and one material with friction 0.5 against
@@ -72,7 +83,8 @@ public:
     }
 
     /// Takes steps, and gives `state` the time and the allocations of their mean. `afterStep` is not timed.
-    void measure(benchmark::State& state, int steps, const std::function<void()>& afterStep = {});
+    /// Returns the milliseconds of a step.
+    double measure(benchmark::State& state, int steps, const std::function<void()>& afterStep = {});
 
     Engine engine{new DefaultProximityDetector};
     RigidBodyModule* const module = add<RigidBodyModule>(new HarvaneSolver);

@@ -13,6 +13,8 @@
 #include "vek_memoryinputstream.h"
 #include "vek_memoryoutputstream.h"
 
+#include <algorithm>
+#include <map>
 #include <numbers>
 #include <vector>
 
@@ -35,9 +37,10 @@ RBConvexPolyhedronGeometry* addIcosahedron(Scene& scene, float circumradius) {
                                 {4, 9, 5},  {2, 4, 11}, {6, 2, 10},  {8, 6, 7},  {9, 8, 1}};
     std::vector<int> polygons;
     for (const auto& [a, b, c] : faces)
-        polygons.insert(polygons.end(), {a, b, c, -1});
+        polygons.insert(polygons.end(), {a, b, c, RBConvexPolyhedronGeometry::endOfPolygon});
     auto* icosahedron = scene.add<RBConvexPolyhedronGeometry>();
-    icosahedron->loadGeometry(vertices, std::size(vertices), polygons.data(), polygons.size());
+    require(icosahedron->loadGeometry(vertices, std::size(vertices), polygons.data(), polygons.size()),
+            "load the icosahedron");
     return icosahedron;
 }
 
@@ -59,7 +62,7 @@ void stacks(benchmark::State& state) {
 
     float drift = 0;
     for (const auto& [body, start] : cubes)
-        drift = std::max(drift, body->getOrigin().getDistanceTo(start));
+        drift = largest(drift, body->getOrigin().getDistanceTo(start));
     state.counters["largest_drift"] = drift;
 }
 VEK_BENCHMARK(stacks);
@@ -117,7 +120,7 @@ void chains(benchmark::State& state) {
     float spacing = 0;
     scene.measure(state, 300, [&] {
         for (const auto& [a, b] : neighbours)
-            spacing = std::max(spacing, a->getOrigin().getDistanceTo(b->getOrigin()));
+            spacing = largest(spacing, a->getOrigin().getDistanceTo(b->getOrigin()));
     });
     state.counters["largest_spacing"] = spacing;
 }
@@ -135,8 +138,41 @@ void measureSnapshot(benchmark::State& state, Engine& engine) {
     state.counters["restore_ms"] = timeOf([&] {
         buffer.seek(0);
         MemoryInputStream stream(&buffer);
-        BinarySerializeInputAdapter(&stream, copy.add<SerializeModule>()).readAllItems(&copy.engine);
+        BinarySerializeInputAdapter reader(&stream, copy.add<SerializeModule>());
+        reader.readAllItems(&copy.engine);
+        require(!reader.hasFailed(), "load the snapshot");
     });
+}
+
+/// The steps of each size of field measured so far in this run, for the figures that compare a field with one
+/// of a quarter of its cubes.
+struct FieldSteps {
+    std::vector<double> awake;
+    std::vector<double> asleep;
+};
+
+std::map<int, FieldSteps>& measuredFields() {
+    static std::map<int, FieldSteps> fields;
+    return fields;
+}
+
+double median(std::vector<double> values) {
+    const auto middle = values.begin() + values.size() / 2;
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
+}
+
+/// Compares the steps of a field of `side` cubes a side with those of one with half as many a side, if this
+/// run has measured one: how many times as long they take, awake and asleep.
+void compareWithQuarter(benchmark::State& state, int side, double awake, double asleep) {
+    FieldSteps& own = measuredFields()[side];
+    own.awake.push_back(awake);
+    own.asleep.push_back(asleep);
+    const auto quarter = measuredFields().find(side / 2);
+    if (side % 2 != 0 || quarter == measuredFields().end())
+        return;
+    state.counters["awake_growth"] = awake / median(quarter->second.awake);
+    state.counters["asleep_growth"] = asleep / median(quarter->second.asleep);
 }
 
 /// A square of cubes, each alone on the floor, that fall asleep. The time is that of a step while they are
@@ -155,7 +191,7 @@ void field(benchmark::State& state) {
         }
         scene.step();
     });
-    scene.measure(state, 15);
+    const double awake = scene.measure(state, 15);
 
     double worst = 0;
     for (int step = 0; step < 200; ++step)
@@ -164,11 +200,13 @@ void field(benchmark::State& state) {
     state.counters["left_awake"] = scene.engine.getActiveEntities().getCount();
 
     constexpr int stepsAsleep = 100;
-    state.counters["asleep_ms"] = timeOf([&] {
-                                      for (int step = 0; step < stepsAsleep; ++step)
-                                          scene.engine.simulate(dt);
-                                  }) /
-                                  stepsAsleep;
+    const double asleep = timeOf([&] {
+                              for (int step = 0; step < stepsAsleep; ++step)
+                                  scene.engine.simulate(dt);
+                          }) /
+                          stepsAsleep;
+    state.counters["asleep_ms"] = asleep;
+    compareWithQuarter(state, side, awake, asleep);
 
     measureSnapshot(state, scene.engine);
     state.counters["peak_MB"] = heapUse().peakBytes / 1e6;
