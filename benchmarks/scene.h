@@ -41,8 +41,8 @@ double timeOf(Work&& work) {
 void require(bool done, const char* what);
 
 /// The larger of the two, or NaN if either is: `std::max` would drop a NaN, and hide a body that blew up.
-inline float largest(float sofar, float next) {
-    return std::isnan(sofar) || next <= sofar ? sofar : next;
+inline float largest(float soFar, float next) {
+    return std::isnan(soFar) || next <= soFar ? soFar : next;
 }
 
 /// An engine with default settings but for sleep, which is off, and one material with friction 0.5 against
@@ -83,7 +83,7 @@ public:
     }
 
     /// Takes steps, and gives `state` the time and the allocations of their mean. `afterStep` is not timed.
-    /// Returns the milliseconds of a step.
+    /// Returns the mean milliseconds of a step.
     double measure(benchmark::State& state, int steps, const std::function<void()>& afterStep = {});
 
     Engine engine{new DefaultProximityDetector};

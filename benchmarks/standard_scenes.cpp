@@ -126,26 +126,30 @@ void chains(benchmark::State& state) {
 }
 VEK_BENCHMARK(chains);
 
+unsigned countBodies(const Engine& engine) {
+    const Array<Item*>& items = engine.getItems();
+    return static_cast<unsigned>(std::count_if(items.begin(), items.end(),
+                                               [](const Item* item) { return itemCast<RigidBody>(item); }));
+}
+
 void measureSnapshot(benchmark::State& state, Engine& engine) {
     GrowableMemoryBuffer buffer;
     state.counters["save_ms"] = timeOf([&] {
         MemoryOutputStream stream(&buffer);
         BinarySerializeOutputAdapter(&stream, nullptr).writeAllItems(&engine);
     });
+    const unsigned bodies = countBodies(engine);
     state.counters["destroy_ms"] = timeOf([&] { engine.destroyAll(); });
 
     Scene copy;
-    state.counters["restore_ms"] = timeOf([&] {
-        buffer.seek(0);
-        MemoryInputStream stream(&buffer);
-        BinarySerializeInputAdapter reader(&stream, copy.add<SerializeModule>());
-        reader.readAllItems(&copy.engine);
-        require(!reader.hasFailed(), "load the snapshot");
-    });
+    buffer.seek(0);
+    MemoryInputStream stream(&buffer);
+    BinarySerializeInputAdapter reader(&stream, copy.add<SerializeModule>());
+    state.counters["restore_ms"] = timeOf([&] { reader.readAllItems(&copy.engine); });
+    require(!reader.hasFailed() && countBodies(copy.engine) == bodies, "load every body of the snapshot");
 }
 
-/// The steps of each size of field measured so far in this run, for the figures that compare a field with one
-/// of a quarter of its cubes.
+/// The milliseconds of a step of each size of field measured so far in this run, awake and asleep.
 struct FieldSteps {
     std::vector<double> awake;
     std::vector<double> asleep;
@@ -156,15 +160,16 @@ std::map<int, FieldSteps>& measuredFields() {
     return fields;
 }
 
+/// As the benchmark library takes it: of an even count, the mean of the two middle values.
 double median(std::vector<double> values) {
-    const auto middle = values.begin() + values.size() / 2;
-    std::nth_element(values.begin(), middle, values.end());
-    return *middle;
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 != 0 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
-/// Compares the steps of a field of `side` cubes a side with those of one with half as many a side, if this
-/// run has measured one: how many times as long they take, awake and asleep.
-void compareWithQuarter(benchmark::State& state, int side, double awake, double asleep) {
+/// Keeps the steps of a field of `side` cubes a side for later fields, and compares them with those of a
+/// field with half as many a side, if this run has measured one before: how many times as long they take.
+void reportGrowth(benchmark::State& state, int side, double awake, double asleep) {
     FieldSteps& own = measuredFields()[side];
     own.awake.push_back(awake);
     own.asleep.push_back(asleep);
@@ -206,7 +211,7 @@ void field(benchmark::State& state) {
                           }) /
                           stepsAsleep;
     state.counters["asleep_ms"] = asleep;
-    compareWithQuarter(state, side, awake, asleep);
+    reportGrowth(state, side, awake, asleep);
 
     measureSnapshot(state, scene.engine);
     state.counters["peak_MB"] = heapUse().peakBytes / 1e6;
