@@ -183,6 +183,9 @@ void reportGrowth(benchmark::State& state, int side, double awake, double asleep
 /// A square of cubes, each alone on the floor, that fall asleep. The time is that of a step while they are
 /// awake.
 void field(benchmark::State& state) {
+    constexpr int stepsAwake = 15;
+    constexpr int stepsFallingAsleep = 200;
+    constexpr int stepsAsleep = 100;
     const auto side = static_cast<int>(state.range(0));
     heapUse().peakBytes = heapUse().bytes;
     Scene scene;
@@ -196,15 +199,14 @@ void field(benchmark::State& state) {
         }
         scene.step();
     });
-    const double awake = scene.measure(state, 15);
+    const double awake = scene.measure(state, stepsAwake);
 
     double worst = 0;
-    for (int step = 0; step < 200; ++step)
+    for (int step = 0; step < stepsFallingAsleep; ++step)
         worst = std::max(worst, scene.step());
     state.counters["worst_ms"] = worst;
     state.counters["left_awake"] = scene.engine.getActiveEntities().getCount();
 
-    constexpr int stepsAsleep = 100;
     const double asleep = timeOf([&] {
                               for (int step = 0; step < stepsAsleep; ++step)
                                   scene.engine.simulate(dt);
