@@ -274,7 +274,8 @@ void HarvaneSystem::insertContact(RowRecord& record) {
 
     // Friction rows are given a copy of the record, which may move as they are added.
     if (m_settings.frictionModel == FrictionModel::OneDirection) {
-        const Float4 slip = velocity - normal * normalSpeed;
+        const Float4 deficit = velocity - record.surfaceVelocity;
+        const Float4 slip = deficit - normal * dot(deficit, normal);
         const float slipSpeed = std::sqrt(dot(slip, slip));
         if (slipSpeed > minimumSlip)
             insertFrictionRow(RowRecord(record), slip / slipSpeed);
