@@ -135,7 +135,20 @@ TEST(Wheel, LockedWheelsSlideAsFarAsFrictionAllows) {
         VCar* car = track.park(tyre);
         car->setVelocity(0, 0, 10, true);
         setBrakes(car, 1e5f);
-        track.run(3);
+        // As the car pitches forward, the rear dampers pull down on the chassis and so take load off the
+        // tyres.
+        float peakRatio = 0;
+        for (int step = 0; step < 300; ++step) {
+            track.engine.simulate(shortStep);
+            for (const VWheel* wheel : wheelsOf(car)) {
+                const float load = wheel->getSpringMagnitude() + wheel->getDamperMagnitude();
+                const float grip = std::abs(wheel->getLongitudinalMagnitude());
+                EXPECT_TRUE(load > 0 || grip == 0) << step;
+                if (load > 0)
+                    peakRatio = std::max(peakRatio, grip / load);
+            }
+        }
+        EXPECT_LE(peakRatio, friction * (1 + 1e-4f));
         const float distance = square(10.0f) / (2 * friction * World::gravity);
         EXPECT_NEAR(car->getOrigin().getZ(), distance, 0.05f * distance);
         EXPECT_LT(car->getVelocity().getLength(), 0.02f);
