@@ -117,7 +117,8 @@ private:
         std::vector<Vector> tangents;
         const Vector perpendicular = Direction(normal).getPerpendicular();
         if (m_settings.getFrictionModel() == FrictionModel::OneDirection)
-            tangents = {normal.getPerpendicularProjection(contact.getRelativeVelocity()).normalize()};
+            tangents = {
+                normal.getPerpendicularProjection(contact.getRelativeVelocity() - surface).normalize()};
         if (m_settings.getFrictionModel() == FrictionModel::TwoDirections)
             tangents = {perpendicular, perpendicular.cross(normal)};
 
@@ -356,7 +357,8 @@ TEST(HarvaneSolver, ASlidingBallEndsUpRollingAtFiveSeventhsOfItsSpeed) {
 }
 
 TEST(HarvaneSolver, AMovingSurfaceCarriesABodyAlong) {
-    for (const FrictionModel model : {FrictionModel::TwoDirections, FrictionModel::Fast}) {
+    for (const FrictionModel model : modelsWithFriction) {
+        SCOPED_TRACE(static_cast<int>(model));
         Puck puck(model);
         puck.contact.setRelativeSurfaceVelocity({1, 0, 2});
         puck.world.step(60);

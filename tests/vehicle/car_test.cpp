@@ -64,16 +64,16 @@ TEST_F(Car, BuildsTheDrivetrainThatItsDriveNeeds) {
 }
 
 // A differential shares its torque between its outputs, so 100 pushes with 100/r = 500, less 5 of rolling
-// friction. An axle of inertia I that turns at k times the car's speed adds I·k/r to the mass: k is 5 for a
-// wheel, and doubles at each differential on the way to the motor.
+// friction. An axle of inertia I that turns at k times the car's speed adds I·k² to the mass: k is 5 for a
+// wheel, and so for every shaft behind it, as a differential's input turns at the mean of its outputs.
 TEST_F(Car, AcceleratesAsItsTorqueAndInertiaDemand) {
     const struct {
         unsigned drive, gear;
         float force, mass;
-    } cases[] = {{VCar::rearWheelDrive, 1, 495, 1120},
-                 {VCar::frontWheelDrive, 1, 495, 1120},
-                 {VCar::rearWheelDrive, 0, -495, 1120},
-                 {VCar::allWheelDrive, 1, 495, 1320}};
+    } cases[] = {{VCar::rearWheelDrive, 1, 495, 1070},
+                 {VCar::frontWheelDrive, 1, 495, 1070},
+                 {VCar::rearWheelDrive, 0, -495, 1070},
+                 {VCar::allWheelDrive, 1, 495, 1120}};
     float lane = 0;
     for (const auto& test : cases) {
         SCOPED_TRACE(lane += 5);
@@ -84,6 +84,73 @@ TEST_F(Car, AcceleratesAsItsTorqueAndInertiaDemand) {
         run(2);
         const float speed = 2 * test.force / test.mass;
         EXPECT_TRUE(isNear(car->getVelocity(), {0, 0, speed}, 0.02f * std::abs(speed)));
+        world.engine.remove(car);
+        delete car;
+    }
+}
+
+// The energy of the car's body and of every axle of its drivetrain, wheels included.
+double kineticEnergyOf(const VCar* car) {
+    const Vector velocity = car->getVelocity();
+    const Vector spin = car->getAngularVelocity();
+    double energy = 0.5 * (car->getMass() * velocity.dot(velocity) +
+                           spin.dot(car->getInertiaTensor().transform(spin, car->getFrame())));
+    for (VComponent* component : car->getComponents())
+        if (const VAxle* axle = componentCast<VAxle>(component))
+            energy += 0.5 * axle->getMomentOfInertia() * square(axle->getAngularVelocity());
+    return energy;
+}
+
+// Released on a slope of 1 in 10 with the clutch open, the wheels turn the shafts through the differentials.
+TEST_F(Car, RollingDownhillGainsNoMoreEnergyThanItLoses) {
+    const Vector downhill = Vector(0, -10, 1).normalize() * World::gravity;
+    world.engine.setGravity(downhill);
+    float lane = 0;
+    for (const unsigned drive : {VCar::rearWheelDrive, VCar::allWheelDrive}) {
+        SCOPED_TRACE(drive);
+        VCar* car = addCar(world, {lane += 5, carRideHeight, 0}, drive);
+        for (unsigned index = 0; index < VCar::wheelCount; ++index)
+            car->getWheel(index)->setBrakeTorque(1e5f);
+        run(3);
+        for (unsigned index = 0; index < VCar::wheelCount; ++index)
+            car->getWheel(index)->setBrakeTorque(0);
+
+        const double startEnergy = kineticEnergyOf(car);
+        const Point start = car->getOrigin();
+        run(3);
+        const double spent = car->getMass() * downhill.dot(car->getOrigin() - start);
+        const double gained = kineticEnergyOf(car) - startEnergy;
+        EXPECT_GT(spent, 3000);
+        EXPECT_LE(gained, spent);
+        EXPECT_GT(gained, 0.98 * spent);
+        world.engine.remove(car);
+        delete car;
+    }
+}
+
+// With the motor's brake off, its work is its drive impulse times its speed, step by step. Rolling friction
+// takes 5 times the distance, and the tyres' slip little more.
+TEST_F(Car, DrivingKeepsTheMotorsWorkLessWhatFrictionTakes) {
+    float lane = 0;
+    for (const unsigned drive : {VCar::rearWheelDrive, VCar::allWheelDrive}) {
+        SCOPED_TRACE(drive);
+        VCar* car = addCar(world, {lane += 5, carRideHeight, 0}, drive);
+        VMotor* motor = car->getMotor();
+        motor->setBrakeConstant1(0);
+        run(3);
+        const double startEnergy = kineticEnergyOf(car);
+        const Point start = car->getOrigin();
+        driveOff(car, 0.1f);
+        double work = 0;
+        for (int step = 0; step < 200; ++step) {
+            world.engine.simulate(0.01f);
+            work += motor->getDriveMagnitude() * motor->getAngularVelocity();
+        }
+        const double rolling = 5 * (car->getOrigin() - start).getLength();
+        const double gained = kineticEnergyOf(car) - startEnergy;
+        EXPECT_GT(work, 400);
+        EXPECT_LE(gained, work - rolling);
+        EXPECT_GT(gained, 0.98 * (work - rolling));
         world.engine.remove(car);
         delete car;
     }
@@ -274,7 +341,7 @@ TEST_F(CarScenes, EveryPartIsReadAndTheCarDrives) {
         run(2);
         const float speed = car->getVelocity()[2];
         EXPECT_GT(speed, before + 0.5f); // At least 280 of force on about 950 of mass.
-        EXPECT_NEAR(car->getMotor()->getAngularVelocity() * ratio * 0.2f / 4, speed, 0.02f * speed);
+        EXPECT_NEAR(car->getMotor()->getAngularVelocity() * ratio * 0.2f, speed, 0.02f * speed);
         car->getGearbox()->shiftUp();
     }
 }

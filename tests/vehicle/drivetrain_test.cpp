@@ -189,18 +189,51 @@ TEST_F(Drivetrain, ADifferentialSplitsTheImpulseByItsRatio) {
         VAxle* out1 = addAxle(1, 0);
         VAxle* out2 = addAxle(2, 0);
         addDifferential(in, out1, out2, ratio, 0);
-        step(3);
-        const float impulse = 10 / (1 + ratio + (1 - ratio) / 2);
+        step();
+        // The input gives up what the outputs take, by their shares, until it turns at their weighted mean.
+        const float impulse = 10 / (1 + square(ratio) + square(1 - ratio) / 2);
         EXPECT_NEAR(in->getAngularVelocity(), 10 - impulse, 2e-3f);
         EXPECT_NEAR(out1->getAngularVelocity(), ratio * impulse, 2e-3f);
         EXPECT_NEAR(out2->getAngularVelocity(), (1 - ratio) * impulse / 2, 2e-3f);
     }
 }
 
+// A torque on one output turns the input and the other output as well, and all its work goes into their
+// spin.
+TEST_F(Drivetrain, ADifferentialDoesNoWork) {
+    for (const float ratio : {0.5f, 0.8f}) {
+        SCOPED_TRACE(ratio);
+        VAxle* in = addAxle(1, 2);
+        VAxle* out1 = addAxle(2, 2);
+        VAxle* out2 = addAxle(3, 2);
+        addDifferential(in, out1, out2, ratio, 0);
+        const auto energy = [&] {
+            double sum = 0;
+            for (const VAxle* axle : {in, out1, out2})
+                sum += 0.5 * axle->getMomentOfInertia() * square(axle->getAngularVelocity());
+            return sum;
+        };
+        const double start = energy();
+        // The torque turns the axle through its angle, and then adds its speed. So it does its work over
+        // the angle, and half its own change of speed more.
+        const float change = 10 * dt / out1->getMomentOfInertia();
+        double work = 0;
+        for (int i = 0; i < 100; ++i) {
+            out1->applyTorque(10);
+            const float angle = out1->getAngle();
+            step();
+            work += 10 * (out1->getAngle() - angle + change * dt / 2);
+        }
+        EXPECT_GT(work, 20);
+        EXPECT_LE(energy() - start, work);
+        EXPECT_GT(energy() - start, 0.998 * work);
+    }
+}
+
 TEST_F(Drivetrain, AReleasedLockLeavesTheOutputsAlone) {
     VAxle* out1 = addAxle(1, 0);
     VAxle* out2 = addAxle(1, 4);
-    VDifferential* differential = addDifferential(addAxle(1, 4), out1, out2, 0.5f, 1);
+    VDifferential* differential = addDifferential(addAxle(1, 2), out1, out2, 0.5f, 1);
     step();
     EXPECT_NEAR(differential->getLockMagnitude(), 2, 1e-5f);
     differential->setLock(0);

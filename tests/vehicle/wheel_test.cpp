@@ -114,11 +114,11 @@ TEST(Wheel, CarriesAndDrivesACarOnEveryGround) {
         EXPECT_NEAR(compression, carWeight / (4 * VWheel::defaultSpringStiffness), 0.005f);
         EXPECT_NEAR(support, carWeight, 0.01f * carWeight);
 
-        // 100 of torque gives 495 of thrust after rolling friction. What spins adds 120 to the mass.
+        // 100 of torque gives 495 of thrust after rolling friction. What spins adds 70 to the mass.
         car->getMotor()->setBrakeConstant1(0);
         driveOff(car, 0.1f);
         track.run(2);
-        EXPECT_TRUE(isNear(car->getVelocity(), {0, 0, 495.0f * 2 / 1120}, 0.018f));
+        EXPECT_TRUE(isNear(car->getVelocity(), {0, 0, 495.0f * 2 / 1070}, 0.018f));
     }
 }
 
@@ -135,7 +135,20 @@ TEST(Wheel, LockedWheelsSlideAsFarAsFrictionAllows) {
         VCar* car = track.park(tyre);
         car->setVelocity(0, 0, 10, true);
         setBrakes(car, 1e5f);
-        track.run(3);
+        // As the car pitches forward, the rear dampers pull down on the chassis and so take load off the
+        // tyres.
+        float peakRatio = 0;
+        for (int step = 0; step < 300; ++step) {
+            track.engine.simulate(shortStep);
+            for (const VWheel* wheel : wheelsOf(car)) {
+                const float load = wheel->getSpringMagnitude() + wheel->getDamperMagnitude();
+                const float grip = std::abs(wheel->getLongitudinalMagnitude());
+                EXPECT_TRUE(load > 0 || grip == 0) << step;
+                if (load > 0)
+                    peakRatio = std::max(peakRatio, grip / load);
+            }
+        }
+        EXPECT_LE(peakRatio, friction * (1 + 1e-4f));
         const float distance = square(10.0f) / (2 * friction * World::gravity);
         EXPECT_NEAR(car->getOrigin().getZ(), distance, 0.05f * distance);
         EXPECT_LT(car->getVelocity().getLength(), 0.02f);
@@ -344,9 +357,9 @@ TEST(BrushTyre, DrivesSteersBrakesAndReversesOnEveryGround) {
             }
 
             // The motor could give 200, but eases off whenever a slipping tyre lets it run ahead. Rolling
-            // friction takes 2 of what it gives, and what spins adds 120 to the mass.
+            // friction takes 2 of what it gives, and what spins adds 70 to the mass.
             EXPECT_GT(drive, 150);
-            const float expected = (drive - 2) / VWheel::defaultRadius / (carMass + 120);
+            const float expected = (drive - 2) / VWheel::defaultRadius / (carMass + 70);
             EXPECT_NEAR(speed(), gear == 1 ? expected : -expected, 0.03f * expected);
             EXPECT_NEAR(yawRates / speeds, std::tan(0.1f) / 2.4f, 0.002f);
 

@@ -20,7 +20,8 @@ class VEK_API HarvaneSolver : public RBSolver {
 public:
     enum class FrictionModel : unsigned {
         None = 0,
-        /// One more row for each sliding contact, along the direction in which it slides.
+        /// One more row for each sliding contact, along the direction in which it slides over the other
+        /// surface, measured against the contact's relative surface velocity.
         OneDirection = 1,
         /// Two more rows for each contact, along a fixed pair of tangents.
         TwoDirections = 2,

@@ -7,7 +7,10 @@ namespace vek {
 
 class VAxle;
 
-/// Lets one axle drive two others, whose speeds add up to its own: it turns at their sum, not their mean.
+/// Lets one axle drive two others and does no work of its own: the input turns at the mean of the outputs'
+/// speeds weighted by the ratio, ratio × output 1 + (1 - ratio) × output 2, and its torque is shared between
+/// them in the same parts. With one output missing, each weight is one half, so the input turns at half the
+/// speed of the output that remains.
 ///
 /// The axles must be in the differential's vehicle; one that leaves it is forgotten. A missing axle stands
 /// still whatever the impulse.
@@ -49,6 +52,7 @@ public:
 
 private:
     bool hasBothOutputs() const { return m_outAxle1 && m_outAxle2; }
+    float outputShare() const;
     bool isLocking() const { return m_lock > 0 && hasBothOutputs(); }
     void applyDifferentialImpulse(float impulse);
     void applyLockImpulse(float impulse);

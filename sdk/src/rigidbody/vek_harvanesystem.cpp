@@ -274,10 +274,7 @@ void HarvaneSystem::insertContact(RowRecord& record) {
 
     // Friction rows are given a copy of the record, which may move as they are added.
     if (m_settings.frictionModel == FrictionModel::OneDirection) {
-        const Float4 slip = velocity - normal * normalSpeed;
-        const float slipSpeed = std::sqrt(dot(slip, slip));
-        if (slipSpeed > minimumSlip)
-            insertFrictionRow(RowRecord(record), slip / slipSpeed);
+        insertSlidingFrictionRow(record);
     } else if (m_settings.frictionModel == FrictionModel::TwoDirections) {
         const Direction perpendicular = Direction(contact.getAxis()).getPerpendicular();
         if (!perpendicular.isZero()) {
@@ -287,6 +284,17 @@ void HarvaneSystem::insertContact(RowRecord& record) {
             insertFrictionRow(copy, cross(tangent, normal));
         }
     }
+}
+
+void HarvaneSystem::insertSlidingFrictionRow(const RowRecord& contact) {
+    // The surfaces slide where the bodies' relative velocity differs from the one that the contact asks for.
+    const Float4 velocity = relativeVelocity(contact, m_bodies[contact.bodies[0]].startVelocity,
+                                             m_bodies[contact.bodies[1]].startVelocity);
+    const Float4 deficit = velocity - contact.surfaceVelocity;
+    const Float4 slip = deficit - contact.axis * dot(deficit, contact.axis);
+    const float slipSpeed = std::sqrt(dot(slip, slip));
+    if (slipSpeed > minimumSlip)
+        insertFrictionRow(RowRecord(contact), slip / slipSpeed);
 }
 
 void HarvaneSystem::insertFrictionRow(const RowRecord& contact, Float4 tangent) {

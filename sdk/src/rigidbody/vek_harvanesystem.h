@@ -113,6 +113,8 @@ private:
     void insertConstraint(RBConstraint* constraint);
     void insertJointRow(RowRecord& record);
     void insertContact(RowRecord& record);
+    /// Out of line, so that the other models' set-up of a contact does not pay for it.
+    [[gnu::noinline]] void insertSlidingFrictionRow(const RowRecord& contact);
     void insertFrictionRow(const RowRecord& contact, Float4 tangent);
     RowSchedule::Side sideOf(unsigned body, const Twist& jacobian) const;
     RowSchedule::Row startRow(const RowRecord& record, const Twist& jacobian1, const Twist& jacobian2,

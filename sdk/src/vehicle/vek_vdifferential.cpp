@@ -37,10 +37,19 @@ void VDifferential::setLock(float lock) {
     m_lock = std::clamp(lock, 0.0f, 1.0f);
 }
 
+float VDifferential::outputShare() const {
+    return hasBothOutputs() ? m_ratio : 0.5f;
+}
+
 void VDifferential::beforeSolve(float) {
-    // This is exact for an even split. With another ratio, later rounds remove what a correction leaves.
+    // The impulse P gives the input 2P and the outputs -2P times their shares, which are also the weights of
+    // the mean that the input follows. So P changes the error by -2P times the sum of the input's inverse
+    // inertia and of each output's times its weight squared, and one correction removes all of it.
+    const float share = outputShare();
     const float outputs = inverseInertiaOf(m_outAxle1) + inverseInertiaOf(m_outAxle2);
-    m_differentialRow.denominator = 2 * inverseInertiaOf(m_inAxle) + outputs;
+    m_differentialRow.denominator =
+        2 * (inverseInertiaOf(m_inAxle) + square(share) * inverseInertiaOf(m_outAxle1) +
+             square(1 - share) * inverseInertiaOf(m_outAxle2));
     m_differentialRow.solved = false;
     applyDifferentialImpulse(m_differentialRow.magnitude);
 
@@ -54,7 +63,9 @@ void VDifferential::beforeSolve(float) {
 
 void VDifferential::onSolve(float) {
     const float tolerance = getVehicle()->getAngularTolerance();
-    m_differentialRow.solve(velocityOf(m_outAxle1) + velocityOf(m_outAxle2) - velocityOf(m_inAxle), tolerance,
+    const float share = outputShare();
+    const float mean = share * velocityOf(m_outAxle1) + (1 - share) * velocityOf(m_outAxle2);
+    m_differentialRow.solve(mean - velocityOf(m_inAxle), tolerance,
                             [this](float impulse) { applyDifferentialImpulse(impulse); });
 
     m_lockRow.solved = true;
@@ -65,7 +76,7 @@ void VDifferential::onSolve(float) {
 }
 
 void VDifferential::applyDifferentialImpulse(float impulse) {
-    const float share = hasBothOutputs() ? m_ratio : 0.5f;
+    const float share = outputShare();
     const float total = 2 * impulse;
     applyImpulseTo(m_inAxle, total);
     applyImpulseTo(m_outAxle1, -total * share);

@@ -196,7 +196,8 @@ void VWheel::solveTyre(const Vector& groundVelocity) {
     float longitudinalFriction = 0;
     m_material->computeFrictionCoeficients(m_groundInteraction, m_sideSlip, forwardVelocity, rimVelocity,
                                            lateralFriction, longitudinalFriction);
-    const float load = m_spring.magnitude + std::max(0.0f, m_damper.magnitude);
+    // A damper that pulls takes load off the tyre.
+    const float load = std::max(0.0f, m_spring.magnitude + m_damper.magnitude);
     const float tolerance = chassis.getAngularTolerance();
 
     m_longitudinal.setLimit(longitudinalFriction * load);
