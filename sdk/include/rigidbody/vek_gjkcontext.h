@@ -8,6 +8,7 @@
 #include "rigidbody/vek_rbspheregeometry.h"
 #include "vek_frame.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
@@ -29,6 +30,14 @@ namespace vek {
 ///
 ///     extern template class VEK_API GjkContext<A, B>;
 ///     template class GjkContext<A, B>;
+/// An iteration limit for a query on `polyhedron` of `stepsPerVertex` steps for each of its vertices, but
+/// never fewer than eight: the search may drop a vertex and take it up again, so that even a tetrahedron can
+/// need more than four steps to enclose a point.
+inline int gjkIterationLimit(const RBConvexPolyhedronGeometry& polyhedron, int stepsPerVertex) {
+    constexpr int leastIterationLimit = 8;
+    return std::max(stepsPerVertex * static_cast<int>(polyhedron.getVertexCount()), leastIterationLimit);
+}
+
 template <typename A, typename B>
 class GjkContext {
 public:
@@ -77,8 +86,10 @@ public:
     ///
     /// A hit gives the distance travelled, at most `maxLength`, the point of contact, and the outward normal
     /// of B there; a miss writes nothing. Any output may be null. The normal is *not* of unit length, and has
-    /// the components 0 when the shapes overlap from the start. Running out of iterations counts as a hit at
-    /// the distance reached, which is never past the true contact.
+    /// the components 0 when the shapes overlap from the start. A hit is reported only where the shapes come
+    /// within the kernel's tolerance of each other. `maxIterations` is a budget: past it, the cast goes on
+    /// while it still comes closer, up to a hundred iterations, and one that ends with the shapes apart is a
+    /// miss.
     bool rayCast(const Direction& direction, float* length, Point* point, Direction* normal, float maxLength);
 
     /// A whole cast in one call. Unlike `rayCast`, it needs a hit strictly before `maxLength` and normalizes
@@ -100,6 +111,8 @@ private:
     /// Bounds the squared distance left to gain in a distance query, and left to travel in a cast.
     static constexpr float tolerance = 100 * epsilon;
     static constexpr float touchingDistance = 0.001f;
+    /// The iterations up to which a cast that still comes closer may run past its limit.
+    static constexpr int leastCastIterations = 100;
 
     static constexpr bool sharesCoordinates = std::is_same_v<B, GjkFixedPoint>;
 
@@ -246,11 +259,26 @@ bool GjkContext<A, B>::rayCast(const Direction& direction, float* length, Point*
     Vector tip;
     Vector outward;
     float travelled = 0;
+    float nearest = maxFloat; // The least |v|² since the tip moved or the simplex started again.
     int mask = 0;
 
-    for (int iteration = 1; v.getLengthSquared() > tolerance; ++iteration) {
-        if (mask == GjkSimplex::full)
+    for (int iteration = 1;; ++iteration) {
+        const float squaredDistance = v.getLengthSquared();
+        if (!(squaredDistance > tolerance))
+            break;
+        // The limit is a budget, not a verdict: a cast goes on past it while it still comes closer, and one
+        // that stops short of B − A has touched nothing.
+        if (iteration > s_maxIterations &&
+            (!(squaredDistance < nearest) || iteration > std::max(s_maxIterations, leastCastIterations)))
+            return false;
+        nearest = std::min(nearest, squaredDistance);
+
+        // A full simplex whose vector is still long is a flat one that rounding let enclose the tip; a search
+        // started again from there comes closer afresh.
+        if (mask == GjkSimplex::full) {
             mask = 0;
+            nearest = maxFloat;
+        }
         const int slot = GjkSimplex::firstFreeSlot(mask);
         const Vector w = points[slot] = support(v);
         keepFeatures(slot);
@@ -264,12 +292,11 @@ bool GjkContext<A, B>::rayCast(const Direction& direction, float* length, Point*
                 return false;
             tip = ray * travelled;
             outward = -v;
+            nearest = maxFloat;
             s_simplex.rebuild(mask, points, tip);
         }
 
         mask = s_simplex.grow(mask, w - tip, v);
-        if (iteration >= s_maxIterations)
-            break;
     }
 
     if (length)

@@ -52,7 +52,7 @@ Vector CharacterRBConvexPolyhedronDetector::findSeparation(const Capsule& capsul
     const auto& polyhedron = getGeometry<RBConvexPolyhedronGeometry>();
     const GjkContext<RBConvexPolyhedronGeometry, CharacterGeometry> gjk(
         frame, Frame(), &polyhedron, capsule.geometry, m_support.get(polyhedron), capsule.start,
-        2 * static_cast<int>(polyhedron.getVertexCount()), true);
+        gjkIterationLimit(polyhedron, 2), true);
     m_support.set(polyhedron, gjk.s_hintA);
     return gjk.getSeparationVector();
 }

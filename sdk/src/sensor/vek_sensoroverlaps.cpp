@@ -92,7 +92,7 @@ bool BoxSensorRBConvexPolyhedronInteraction::computeOverlap() {
     if (const Point& corner = getCorner(getSensor()); corner != m_sensorBox.getCorner())
         m_sensorBox.setCorner(corner);
 
-    const auto maxIterations = static_cast<int>(2 * polyhedron.getVertexCount());
+    const int maxIterations = gjkIterationLimit(polyhedron, 2);
     const GjkContext<RBConvexPolyhedronGeometry, RBBoxGeometry> gjk(
         element.getGlobalGeometryFrame(), getSensor()->getFrame(), &polyhedron, &m_sensorBox,
         polyhedron.getVertex(0), Point(), maxIterations, true);

@@ -134,6 +134,64 @@ TEST(ConvexSphereDetector, AgreesWithBruteForce) {
     }
 }
 
+// Few vertices give the kernel few steps, yet it may drop a vertex and take it up again before it encloses
+// the centre. Few vertices give the kernel few steps, yet it may drop a vertex and take it up again before it
+// encloses the centre.
+TEST(ConvexSphereDetector, PushesACentreInsideATetrahedronOutThroughTheNearestFace) {
+    constexpr float radius = 0.05f;
+    Random random;
+    for (int trial = 0; trial < 2000; ++trial) {
+        Point corners[4];
+        for (Point& corner : corners)
+            corner = random.point();
+        World world;
+        auto* tetrahedron = world.add<RBConvexPolyhedronGeometry>();
+        if (!tetrahedron->loadGeometry(corners, 4, 0.001f) || tetrahedron->getVertexCount() != 4)
+            continue;
+        // The hull may have moved the points a little.
+        for (unsigned i = 0; i < 4; ++i)
+            corners[i] = tetrahedron->getVertex(i)->point;
+        const oracle::Exact a = corners[0], b = corners[1], c = corners[2], d = corners[3];
+        if (std::abs((b - a).cross(c - a).dot(d - a)) < 0.05)
+            continue;
+
+        float weights[4];
+        float total = 0;
+        for (float& weight : weights)
+            total += weight = random.real(0.05f, 1);
+        Vector centre;
+        for (int i = 0; i < 4; ++i)
+            centre += Vector(corners[i]) * (weights[i] / total);
+
+        double depths[4];
+        Vector normals[4];
+        for (int i = 0; i < 4; ++i) {
+            const oracle::Exact p = corners[(i + 1) % 4], q = corners[(i + 2) % 4], r = corners[(i + 3) % 4];
+            oracle::Exact normal = (q - p).cross(r - p);
+            normal = normal * ((normal.dot(oracle::Exact(corners[i]) - p) > 0 ? -1 : 1) /
+                               std::sqrt(normal.dot(normal)));
+            normals[i] = Vector(static_cast<float>(normal.x), static_cast<float>(normal.y),
+                                static_cast<float>(normal.z));
+            depths[i] = normal.dot(p - oracle::Exact(centre));
+        }
+        const auto nearest = std::min_element(depths, depths + 4) - depths;
+        const Vector normal = normals[nearest];
+        const double depth = depths[nearest];
+        // Where two faces are nearly as deep, either will do.
+        std::sort(depths, depths + 4);
+        if (depths[1] - depths[0] < 1e-3)
+            continue;
+
+        const Frame frame = elementOf(world.addShape<RBConvexPolyhedronElement>(random.frame(3), tetrahedron))
+                                ->getGlobalGeometryFrame();
+        const auto contacts =
+            findContacts(world, world.addSphere(frame.transformToParent(Point(centre)), radius));
+        ASSERT_EQ(contacts.size(), 1u) << trial;
+        EXPECT_NEAR(contacts[0].error, -depth - radius, 1e-4f) << trial;
+        EXPECT_TRUE(isNear(contacts[0].normal, frame.transformToParent(normal), 1e-3f)) << trial;
+    }
+}
+
 TEST(ConvexCapsuleDetector, FindsTheTrueGapAsItsDeepestContact) {
     constexpr float radius = 0.7f;
     Random random;

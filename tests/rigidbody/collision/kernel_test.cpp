@@ -3,6 +3,8 @@
 #include "support/distance_oracles.h"
 #include "support/math_checks.h"
 
+#include <optional>
+
 namespace vek::test {
 namespace {
 
@@ -225,10 +227,109 @@ TEST(GjkCast, ABoxStopsWhereItTouchesAPolyhedronAndNeverBeyond) {
         ASSERT_NEAR(gapAfter(hit.length), 0, 0.004) << trial;
         ASSERT_LT(oracle::squaredDistance(hit.point, placed(box, frame)), square(0.004f)) << trial;
 
+        // A small budget only lets the cast run on while it comes closer.
         Hit early;
         ASSERT_TRUE(cast(box, target, frame, early, 100, 2)) << trial;
         ASSERT_GT(gapAfter(early.length), -1e-5) << trial;
+        ASSERT_NEAR(gapAfter(early.length), 0, 0.004) << trial;
     }
+}
+
+/// A box or a capsule where it stands, as the oracles see it.
+struct Solid {
+    std::optional<OBB> box;
+    LineSegment axis;
+    double radius = 0;
+};
+
+Solid solidOf(const RBBoxGeometry& box, const Frame& frame) {
+    return {placed(box, frame), {}, 0};
+}
+
+Solid solidOf(const RBCapsuleGeometry& capsule, const Frame& frame) {
+    const Vector& extent = capsule.getExtent();
+    return {std::nullopt, frame.transformToParent(LineSegment(Point(-extent), Point(extent))),
+            capsule.getRadius()};
+}
+
+/// Minus the depth where they overlap.
+double gapBetween(const Solid& a, const Solid& b) {
+    if (a.box && b.box)
+        return oracle::separation(*a.box, *b.box);
+    const double squared = a.box   ? oracle::squaredDistanceAlong(b.axis, *a.box)
+                           : b.box ? oracle::squaredDistanceAlong(a.axis, *b.box)
+                                   : oracle::squaredDistanceAlong(a.axis, b.axis);
+    return std::sqrt(squared) - a.radius - b.radius;
+}
+
+double distanceTo(const Point& point, const Solid& solid) {
+    if (solid.box)
+        return std::sqrt(oracle::squaredDistance(point, *solid.box));
+    return std::max(0.0, std::sqrt(oracle::squaredDistance(point, solid.axis)) - solid.radius);
+}
+
+RBBoxGeometry randomShape(Random& random, const RBBoxGeometry*) {
+    return RBBoxGeometry(Point(random.vector(0.2f, 1.2f)));
+}
+
+RBCapsuleGeometry randomShape(Random& random, const RBCapsuleGeometry*) {
+    return {random.vector(), random.real(0.1f, 0.6f)};
+}
+
+// A cast with the budget of the shape casts, which a hard case outruns, against the gap as the oracles find
+// it along the whole path.
+template <typename A, typename B>
+void checkCastsAgainstTheOracles(int seed) {
+    constexpr float maxLength = 20;
+    constexpr float tolerance = 0.005f;
+    Random random(seed);
+    int hits = 0;
+    int misses = 0;
+    for (int trial = 0; trial < 1000; ++trial) {
+        const A moving = randomShape(random, static_cast<const A*>(nullptr));
+        const B target = randomShape(random, static_cast<const B*>(nullptr));
+        const Matrix turn = random.rotation();
+        const Frame targetFrame(random.rotation(), Point(6, 0, 0) + random.vector(2));
+        const Solid still = solidOf(target, targetFrame);
+        const auto gapAfter = [&](double length) {
+            return gapBetween(solidOf(moving, Frame(turn, Point(static_cast<float>(length), 0, 0))), still);
+        };
+        double low = 0, high = maxLength;
+        while (high - low > 1e-5) {
+            const double third = (high - low) / 3;
+            if (gapAfter(low + third) < gapAfter(high - third))
+                high -= third;
+            else
+                low += third;
+        }
+        const double closest = gapAfter(low);
+        if (gapAfter(0) < 0.01 || std::abs(closest) < 0.01 || low > maxLength - 0.1)
+            continue;
+
+        Hit hit;
+        const bool isHit = GjkContext<A, B>::cast(alongX, Frame(turn), targetFrame, &moving, &target, {}, {},
+                                                  10, maxLength, &hit.length, &hit.point, &hit.normal);
+        ASSERT_EQ(isHit, closest < 0) << trial << " at " << hit.length << ", closest " << closest;
+        if (!isHit) {
+            ++misses;
+            continue;
+        }
+        ++hits;
+        ASSERT_NEAR(gapAfter(hit.length), 0, tolerance) << trial;
+        ASSERT_LT(distanceTo(hit.point, still), tolerance) << trial;
+        ASSERT_LT(distanceTo(hit.point, solidOf(moving, Frame(turn, Point(hit.length, 0, 0)))), tolerance)
+            << trial;
+        // Only an outward normal of B at the point leads straight away from it.
+        ASSERT_NEAR(distanceTo(hit.point + hit.normal * 0.1f, still), 0.1, 0.01) << trial;
+    }
+    EXPECT_GT(std::min(hits, misses), 200);
+}
+
+TEST(GjkCast, HitsOnlyWhatItTouchesWhereItTouches) {
+    checkCastsAgainstTheOracles<RBBoxGeometry, RBBoxGeometry>(1);
+    checkCastsAgainstTheOracles<RBCapsuleGeometry, RBCapsuleGeometry>(2);
+    checkCastsAgainstTheOracles<RBCapsuleGeometry, RBBoxGeometry>(3);
+    checkCastsAgainstTheOracles<RBBoxGeometry, RBCapsuleGeometry>(4);
 }
 
 TEST(GjkCast, ASphereLandsOnATriangle) {

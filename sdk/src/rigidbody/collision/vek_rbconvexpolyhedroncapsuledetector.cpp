@@ -79,9 +79,9 @@ void RBConvexPolyhedronCapsuleDetector::detect(float dt) {
                      polyhedron.getBoundingRadius() + query.radius, dt))
         return;
 
-    const GjkContext<Polyhedron, GjkAxis<RBCapsuleGeometry>> gjk(
-        frame, capsuleFrame, &polyhedron, &capsule, m_cachedSupport.get(polyhedron), Point(),
-        2 * static_cast<int>(polyhedron.getVertexCount()), true);
+    const GjkContext<Polyhedron, GjkAxis<RBCapsuleGeometry>> gjk(frame, capsuleFrame, &polyhedron, &capsule,
+                                                                 m_cachedSupport.get(polyhedron), Point(),
+                                                                 gjkIterationLimit(polyhedron, 2), true);
     m_cachedSupport.set(polyhedron, gjk.s_hintA);
 
     if (gjk.overlaps())

@@ -81,9 +81,9 @@ void RBConvexPolyhedronCustomTriangleMeshDetector::detect(const Polyhedron& poly
 
 void RBConvexPolyhedronCustomTriangleMeshDetector::testTriangle(const Polyhedron& polyhedron,
                                                                 const RBClippedTriangle& clipped) {
-    const GjkContext<Polyhedron, RBClippedTriangle> gjk(
-        s_objectFrame, s_triangleFrame, &polyhedron, &clipped, m_cachedSupport.get(polyhedron), Point(),
-        3 * static_cast<int>(polyhedron.getVertexCount()), true);
+    const GjkContext<Polyhedron, RBClippedTriangle> gjk(s_objectFrame, s_triangleFrame, &polyhedron, &clipped,
+                                                        m_cachedSupport.get(polyhedron), Point(),
+                                                        gjkIterationLimit(polyhedron, 3), true);
     m_cachedSupport.set(polyhedron, gjk.s_hintA);
 
     if (gjk.overlaps())

@@ -48,7 +48,7 @@ void RBConvexPolyhedronSphereDetector::detect(float dt) {
         return;
 
     const Gjk gjk(Frame(), Frame(), &polyhedron, nullptr, m_cachedSupport.get(polyhedron), localCentre,
-                  static_cast<int>(polyhedron.getVertexCount()), true);
+                  gjkIterationLimit(polyhedron, 1), true);
     m_cachedSupport.set(polyhedron, gjk.s_hintA);
     if (gjk.overlaps()) {
         const Plane& nearest = polyhedron.findHighestPlane(localCentre);

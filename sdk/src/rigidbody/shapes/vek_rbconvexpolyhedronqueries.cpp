@@ -51,12 +51,10 @@ std::optional<ClippedSegment> clip(std::span<const Face> faces, const Point& fro
 
 // From the polyhedron to the point; nothing when the kernel finds the point within or touching it.
 std::optional<Vector> findSeparation(const RBConvexPolyhedronGeometry& polyhedron, const Point& point) {
-    // The kernel may drop a vertex and take it up again, so a tetrahedron can need more than four steps.
-    constexpr unsigned leastIterationLimit = 8;
     const RBSphereGeometry pointShape;
     const GjkContext<RBConvexPolyhedronGeometry, RBSphereGeometry> kernel(
         Frame(), Frame(point), &polyhedron, &pointShape, polyhedron.getVertex(0), point,
-        std::max(polyhedron.getVertexCount(), leastIterationLimit), true);
+        gjkIterationLimit(polyhedron, 1), true);
     if (kernel.overlaps())
         return std::nullopt;
     return kernel.getSeparationVector();
