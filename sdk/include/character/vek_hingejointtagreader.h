@@ -4,13 +4,14 @@
 
 namespace vek {
 
-/// Reads a bone's "hingejoint": "hingemin" and "hingemax". See `CharacterFactory::setHingeJoint`.
+/// Reads a bone's "hingejoint": "hingemin" and "hingemax". The hinge axis is the x axis of the parent bone
+/// unless it is given; a bone vector is none unless it is given. See `CharacterFactory::setHingeJoint`.
 class VEK_API HingeJointTagReader : public CharacterJointTagReader {
     VEK_TAG_READER(HingeJointTagReader, CharacterJointTagReader)
 
 public:
     explicit HingeJointTagReader(CharacterFactory* factory = nullptr, const String& boneName = {})
-        : CharacterJointTagReader(factory, boneName) {}
+        : CharacterJointTagReader(factory, boneName, Direction()) {}
 
     void onAttribute(const String& name, float value) override;
     void onEnd() override;
