@@ -5,7 +5,7 @@
 namespace vek {
 
 /// Reads a bone's "balljoint": "coneangle", and "mintwist" and "maxtwist" or "twistangle" for both. The cone
-/// axis and the bone vector are the x axis of the parent bone unless they are given.
+/// axis and the bone vector are (1, 0, 0) unless they are given.
 class VEK_API BallJointTagReader : public CharacterJointTagReader {
     VEK_TAG_READER(BallJointTagReader, CharacterJointTagReader)
 

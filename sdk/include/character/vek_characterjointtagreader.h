@@ -22,7 +22,7 @@ protected:
     /// May be null.
     CharacterFactory* m_factory;
     String m_boneName;
-    /// The x axis of the parent bone unless it is given.
+    /// (1, 0, 0) unless it is given.
     Direction m_axis{1, 0, 0};
     Direction m_boneVector;
     float m_damping = 0;

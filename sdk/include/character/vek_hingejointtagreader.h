@@ -4,8 +4,8 @@
 
 namespace vek {
 
-/// Reads a bone's "hingejoint": "hingemin" and "hingemax". The hinge axis is the x axis of the parent bone
-/// unless it is given; a bone vector is none unless it is given. See `CharacterFactory::setHingeJoint`.
+/// Reads a bone's "hingejoint": "hingemin" and "hingemax". The hinge axis is (1, 0, 0) unless it is given,
+/// and there is no bone vector unless one is given. See `CharacterFactory::setHingeJoint`.
 class VEK_API HingeJointTagReader : public CharacterJointTagReader {
     VEK_TAG_READER(HingeJointTagReader, CharacterJointTagReader)
 
