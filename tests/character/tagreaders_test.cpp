@@ -239,6 +239,10 @@ TEST_F(CharacterTags, MalformedCharactersAreSurvivedOrRefused) {
         {"<bone name='a'/><characterelement material='ball'/>", false},
         {"<bone name='a'><characterrbelement/></bone>", false},
         {"<bone name='a'><characterrbelement geometry='ball'/><tail/></bone>", false},
+        {"<bone name='a' mass='1e99'/>", false},
+        {"<bone name='a'><bone name='b'><balljoint twistangle='1e99'/></bone></bone>", false},
+        {"<bone name='a'><bone name='b'><hingejoint hingemin='-1e99'/></bone></bone>", false},
+        {"<bone name='a'><bone name='b'/></bone><geometry bone1='a' bone2='b' radius='1e99'/>", false},
     };
     for (const auto& [children, loads] : cases) {
         EXPECT_EQ(load(std::string("<character name='c'>") + children + "</character>"), loads) << children;
