@@ -32,9 +32,9 @@ bool isPinned(const VLTObject& object, unsigned particle) {
 /// The part of `whole` that falls to a side of weight `own` against one of weight `other`. A side of infinite
 /// weight takes none, and leaves all of it to a finite other side.
 float getShare(float own, float other, float whole = 1) {
-    if (std::isinf(own))
-        return 0;
-    return std::isinf(other) ? whole : whole * other / (own + other);
+    if (std::isinf(other))
+        return std::isinf(own) ? 0 : whole;
+    return whole * other / (own + other); // 0 for an infinite `own`.
 }
 
 /// Particles of infinite mass outweigh all others: where there are some, the centre is theirs.
