@@ -85,6 +85,46 @@ TEST_F(CharacterTags, BonesAndJoints) {
     EXPECT_NEAR(rebased->getMinBend(), -0.5f - halfPi, 1e-3f);
 }
 
+TEST_F(CharacterTags, AJointLeftAtItsDefaultsActsAsOneWithThemWrittenOut) {
+    // A limb sticks out sideways from a fixed root, which is turned so that its x axis is not the world's.
+    // Gravity swings the limb down as far as the joint lets it.
+    const auto tipOf = [&](const std::string& name, float x, const std::string& joint,
+                           const std::string& tip) {
+        const std::string root = "<bone name='root' mass='1'><frame origin='" + std::to_string(x) +
+                                 " 5 0' rotation='0 1.5707964 0'/>";
+        const std::string limb = "<bone name='limb' mass='1'>" + joint +
+                                 "<bone name='tip' simulated='false' "
+                                 "origin='" +
+                                 tip + "'/></bone>";
+        Character* character =
+            loadCharacter("", root + limb + "</bone><geometry bone1='limb' bone2='tip' radius='0.1'/>");
+        engine.setName(character, name.c_str());
+        character->getRootBone()->getRigidBody()->setDynamic(false);
+        return character->getBone("tip");
+    };
+    const struct {
+        const char* defaults;
+        const char* writtenOut;
+        const char* tip;
+        float drop;
+    } joints[] = {
+        {"<balljoint coneangle='0.4' damping='1'/>",
+         "<balljoint coneangle='0.4' damping='1' axis='1 0 0' bonevector='1 0 0'/>", "1 0 0", std::sin(0.4f)},
+        {"<hingejoint damping='1'/>", "<hingejoint damping='1' axis='1 0 0'/>", "0 0 1", 1},
+    };
+    for (const auto& joint : joints) {
+        const Bone* left = tipOf("left", 0, joint.defaults, joint.tip);
+        const Bone* right = tipOf("right", 10, joint.writtenOut, joint.tip);
+        step(240);
+        const Vector leftReach = left->getAbsoluteFrame().getOrigin() - Point(0, 5, 0);
+        const Vector rightReach = right->getAbsoluteFrame().getOrigin() - Point(10, 5, 0);
+        EXPECT_TRUE(isNear(leftReach, rightReach, 0.02f)) << joint.defaults;
+        EXPECT_NEAR(rightReach.getY(), -joint.drop, 0.05f) << joint.writtenOut;
+        engine.destroy("left");
+        engine.destroy("right");
+    }
+}
+
 TEST_F(CharacterTags, AbsoluteCoordinatesAndShapesIgnoreEnclosingFrames) {
     ASSERT_TRUE(load(R"(
         <rbspheregeometry name="ball" radius="0.1"/>
@@ -199,6 +239,10 @@ TEST_F(CharacterTags, MalformedCharactersAreSurvivedOrRefused) {
         {"<bone name='a'/><characterelement material='ball'/>", false},
         {"<bone name='a'><characterrbelement/></bone>", false},
         {"<bone name='a'><characterrbelement geometry='ball'/><tail/></bone>", false},
+        {"<bone name='a' mass='1e99'/>", false},
+        {"<bone name='a'><bone name='b'><balljoint twistangle='1e99'/></bone></bone>", false},
+        {"<bone name='a'><bone name='b'><hingejoint hingemin='-1e99'/></bone></bone>", false},
+        {"<bone name='a'><bone name='b'/></bone><geometry bone1='a' bone2='b' radius='1e99'/>", false},
     };
     for (const auto& [children, loads] : cases) {
         EXPECT_EQ(load(std::string("<character name='c'>") + children + "</character>"), loads) << children;

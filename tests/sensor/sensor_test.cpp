@@ -140,6 +140,9 @@ TEST(Sensors, AreReadClonedAndSaved) {
     </frame></vek>)"));
     auto* box = itemCast<BoxSensor>(world.engine.find("box"));
     box->setSensorEventHandler(&log);
+    for (const char* scene :
+         {"<vek><spheresensor radius='1e99'/></vek>", "<vek><linesensor length='1e99'/></vek>"})
+        EXPECT_FALSE(world.engine.findModule<ReaderModule>()->loadXMLFromString(scene)) << scene;
 
     const auto* saved = roundTrip(box, world.engine);
     const auto* cloned = itemCast<BoxSensor>(world.insert(box->clone()));

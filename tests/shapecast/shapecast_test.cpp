@@ -10,6 +10,8 @@
 #include "support/humanoid.h"
 #include "support/snapshots.h"
 
+#include <string>
+
 namespace vek::test {
 namespace {
 
@@ -257,7 +259,10 @@ TEST(ShapeCasts, AreReadClonedAndSaved) {
         <sphereshapecastelement radius="3" layer="2"/>
     </shapecast><boxshapecastelement/></vek>)"))
         << reader->getErrorMessage();
-    EXPECT_FALSE(reader->loadXMLFromString("<vek><shapecast direction='0 1'/></vek>"));
+    for (const char* scene :
+         {"<shapecast direction='0 1'/>", "<shapecast maximumlength='1e99'/>",
+          "<sphereshapecastelement radius='1e99'/>", "<capsuleshapecastelement length='1e99'/>"})
+        EXPECT_FALSE(reader->loadXMLFromString((std::string("<vek>") + scene + "</vek>").c_str())) << scene;
     EXPECT_FALSE(
         reader->loadXMLFromString("<vek><shapecast><pointshapecastelement/><nonsense/></shapecast></vek>"));
 

@@ -369,7 +369,18 @@ TEST_F(CarScenes, AMalformedCarFailsTheLoadAndIsNotKept) {
         {R"(<vcar name="car" type="1e20"/>)", "type"},
         {R"(<vcar name="car"><leftrearwheel/><motor momentofinertia="0"/></vcar>)", "momentofinertia"},
         {R"(<vcar name="car"><gearbox>1 2</gearbox><rbelement/></vcar>)", "geometry"},
-        {R"(<vcar name="car"><motor/><driveshaft>)", ""}};
+        {R"(<vcar name="car"><motor/><driveshaft>)", ""},
+        {R"(<vcar name="car" mass="0"/>)", "'mass' must be positive"},
+        {R"(<vcar name="car" mass="1e99"/>)", "Number out of range in 'mass'"},
+        {R"(<vcar name="car" inertia="-2"/>)", "'inertia' must be positive"},
+        {R"(<vcar name="car" inertia="1 0 1"/>)", "'inertia' of a car must be positive"},
+        {R"(<vcar name="car" inertia="1 1 1 2 0 0"/>)", "'inertia' of a car must be positive"},
+        {R"(<vcar name="car" ackerman="1e99"/>)", "Number out of range in 'ackerman'"},
+        {R"(<vcar name="car"><motor driveconstant1="-1e99"/></vcar>)",
+         "Number out of range in 'driveconstant1'"},
+        {R"(<vcar name="car"><gearbox maxclutchtorque="1e99"/></vcar>)", "'maxclutchtorque'"},
+        {R"(<vcar name="car"><gearbox>-1 1e99</gearbox></vcar>)", "Number out of range in 'gearbox'"},
+        {R"(<vcar name="car"><reardifferential lock="1e99"/></vcar>)", "Number out of range in 'lock'"}};
     for (const auto& [scene, word] : cases) {
         EXPECT_FALSE(load(scene)) << scene;
         EXPECT_NE(std::string(reader->getErrorMessage()).find(word), std::string::npos) << scene;

@@ -514,7 +514,13 @@ TEST_F(WheelScenes, UnusableWheelsFailTheLoad) {
     const std::pair<const char*, const char*> cases[] = {
         {R"(<rbmaterial name="steel"/><vwheel material="steel"/>)", "is no VWheelMaterial"},
         {R"(<vcar><leftrearwheel radius="0"/></vcar>)", "'radius' must be positive"},
-        {R"(<vwheel mass="-1"/>)", "'mass' must be positive"}};
+        {R"(<vwheel mass="-1"/>)", "'mass' must be positive"},
+        {R"(<vwheel radius="1e99"/>)", "Number out of range in 'radius'"},
+        {R"(<vwheel springstiffness="1e99"/>)", "Number out of range in 'springstiffness'"},
+        {R"(<vwheelmaterial rollingfriction="1e99"/>)", "Number out of range in 'rollingfriction'"},
+        {R"(<vbrushwheelmaterial nominalstaticfriction="1e99"/>)",
+         "Number out of range in 'nominalstaticfriction'"},
+        {R"(<vbrushwheelmaterial lateralstiffness="-1e99"/>)", "Number out of range in 'lateralstiffness'"}};
     for (const auto& [scene, message] : cases) {
         EXPECT_FALSE(load(scene));
         EXPECT_PRED_FORMAT2(testing::IsSubstring, message, reader->getErrorMessage());

@@ -12,6 +12,7 @@
 #include "verlet/vek_vltstifflinearconstraint.h"
 #include "verlet/vek_vltstiffsimpleangularconstraint.h"
 
+#include <limits>
 #include <memory>
 
 namespace vek::test {
@@ -241,6 +242,39 @@ TEST_F(VerletSolver, DampedFoldAtRestGetsNoKick) {
     EXPECT_NEAR(solver.getAngularError(), 0.5f * (0.2f + twoPi - 6), 1e-5f);
 }
 
+TEST_F(VerletSolver, AParticleOfInfiniteMassTakesNoShare) {
+    constexpr float infinite = std::numeric_limits<float>::infinity();
+    const auto* rod = constrain<VLTStiffLinearConstraint>(object, 0, 1);
+    object.setParticleMass(0, infinite);
+    stretch(2);
+    solve();
+    EXPECT_EQ(object.getParticlePosition(0), Point(0, 0, 0));
+    EXPECT_NEAR(rod->getLength(), 1, 1e-6f) << "The other end takes the whole correction.";
+
+    object.setParticleMass(1, infinite);
+    stretch(2);
+    solve();
+    EXPECT_EQ(rod->getLength(), 2) << "Between two pins nothing moves.";
+
+    object.removeLinearConstraint(0);
+    delete rod;
+    for (const unsigned pinned : {0u, 1u, 2u}) {
+        for (unsigned i = 0; i < 4; ++i)
+            object.setParticleMass(i, i == pinned ? infinite : 1);
+        open(1);
+        const auto* corner = constrain<VLTStiffSimpleAngularConstraint>(object, 0, 1, 2);
+        const auto* fold = constrain<VLTStiffAngularConstraint>(object, 0, 1, 2, 3);
+        open(1.5f);
+        const Point pin = object.getParticlePosition(pinned);
+        solve(20);
+        EXPECT_EQ(object.getParticlePosition(pinned), pin) << pinned;
+        EXPECT_NEAR(corner->getAngle(), 1, 1e-4f) << pinned;
+        EXPECT_NEAR(fold->getAngle(), 1, 1e-4f) << pinned;
+        delete object.removeSimpleAngularConstraint(0);
+        delete object.removeAngularConstraint(0);
+    }
+}
+
 TEST_F(VerletSolver, PassesInterlaceAndStopEarlyOnlyWithoutErrors) {
     EXPECT_EQ(solver.getNumberOfIterations(), 0u);
     solve(0x80000000);
@@ -334,6 +368,28 @@ TEST_F(VerletModule, AReplacedSolverBelongsToTheCaller) {
     module->setSolver(solver);
     run(1, 0);
     EXPECT_NEAR(rod->getLength(), 1.125f, 1e-5f);
+}
+
+TEST_F(VerletModule, APinStaysExactlyWhereItIsUnderAHangingRope) {
+    constexpr unsigned links = 8;
+    constexpr float spacing = 0.25f;
+    const Point pin(1, 5, -2);
+    VLTObject& rope = addObject();
+    rope.setParticleIsActive(rope.insertParticle(pin, std::numeric_limits<float>::infinity()), false);
+    for (unsigned i = 1; i <= links; ++i) {
+        rope.insertParticle(pin + Vector(spacing * i, 0, 0), 1);
+        constrain<VLTStiffLinearConstraint>(rope, i - 1, i);
+        if (i > 1)
+            constrain<VLTMinMaxSimpleAngularConstraint>(rope, i - 1, i - 2, i, 2.5f, pi, 0.1f);
+    }
+    solver->setMaximumIterations(30);
+    module->setDamping(0.5f);
+    run(2000);
+
+    EXPECT_EQ(rope.getParticlePosition(0), pin);
+    // It comes to hang straight down, with every link at its length.
+    for (unsigned i = 1; i <= links; ++i)
+        EXPECT_TRUE(isNear(rope.getParticlePosition(i), pin - Vector(0, spacing * i, 0), 0.01f)) << i;
 }
 
 TEST_F(VerletModule, ASheetPinnedAlongOneEdgeComesToHangWithoutAllocating) {

@@ -16,14 +16,14 @@ public:
     void onAttribute(const String& name, int count, const float* values) override;
 
 protected:
-    CharacterJointTagReader(CharacterFactory* factory, const String& boneName)
-        : m_factory(factory), m_boneName(boneName) {}
+    CharacterJointTagReader(CharacterFactory* factory, const String& boneName, const Direction& boneVector)
+        : m_factory(factory), m_boneName(boneName), m_boneVector(boneVector) {}
 
     /// May be null.
     CharacterFactory* m_factory;
     String m_boneName;
-    /// These two are zero directions unless they are given.
-    Direction m_axis;
+    /// (1, 0, 0) unless it is given.
+    Direction m_axis{1, 0, 0};
     Direction m_boneVector;
     float m_damping = 0;
 };

@@ -114,6 +114,17 @@ protected:
     /// Fails, with false, unless the attribute `name` starts with `required` finite numbers.
     bool requireNumbers(const String& name, int count, const float* values, int required);
 
+    /// Stores the number given for `name`. Fails, with false, if it is not finite, as a list would.
+    bool readNumber(const String& name, float value, float& number) {
+        if (!requireNumbers(name, 1, &value, 1))
+            return false;
+        number = value;
+        return true;
+    }
+
+    /// `readNumber` for a number that must also be positive.
+    bool readPositive(const String& name, float value, float& number);
+
     /// Fails unless a name that everything inside this element will copy is of at most
     /// `ReaderModule::maximumInheritedNameLength` characters.
     void requireInheritableName(std::string_view name);

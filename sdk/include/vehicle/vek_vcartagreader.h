@@ -10,7 +10,8 @@ namespace vek {
 /// Reads "vcar", with the children "frame", "rbelement", "frontaxis", "rearaxis" and one for each part.
 ///
 /// The car has front-wheel drive unless "drive" is given: "front", "rear", or any other text for all wheels.
-/// It has only the wheels that are listed, and the two axes place them whatever their own frames say.
+/// It has only the wheels that are listed, and the two axes place them whatever their own frames say. A
+/// "mass", or an "inertia" that is given, must be positive: about every axis, for a tensor.
 class VEK_API VCarTagReader : public ItemTagReader {
     VEK_TAG_READER(VCarTagReader, ItemTagReader)
 

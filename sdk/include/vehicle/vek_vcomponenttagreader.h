@@ -31,9 +31,6 @@ protected:
         return componentCast<T>(m_component.get());
     }
 
-    /// Stores the number given for `name`. Fails unless it is positive and finite.
-    void readPositive(const String& name, float value, float& result);
-
 private:
     std::unique_ptr<VComponent> m_component;
 };

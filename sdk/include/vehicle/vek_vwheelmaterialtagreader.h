@@ -11,7 +11,7 @@ class VEK_API VWheelMaterialTagReader : public ItemTagReader {
     VEK_TAG_READER(VWheelMaterialTagReader, ItemTagReader)
 
 public:
-    void onAttribute(const String& name, float value) override { m_attributes.read(name, value); }
+    void onAttribute(const String& name, float value) override;
     void onEnd() override;
 
 private:
@@ -19,7 +19,8 @@ private:
 
     /// What every tyre has.
     struct VEK_API Attributes {
-        void read(const String& name, float value);
+        /// The field that the attribute `name` sets, or null.
+        float* find(const String& name);
 
         float staticFriction = VWheelMaterial::defaultStaticFriction;
         float dynamicFriction = VWheelMaterial::defaultDynamicFriction;

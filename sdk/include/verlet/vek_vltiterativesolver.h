@@ -8,9 +8,10 @@ namespace vek {
 /// constraints with even and then with odd indexes. It allocates nothing, and needs neither a module nor an
 /// engine.
 ///
-/// Inactive particles are moved like any other, and soft constraints are ignored. A linear constraint moves
-/// particle 1 along the offset that particle 0 has already changed, so it does not quite preserve the centre
-/// of mass, and overshoots when strongly compressed. An angle is corrected by at most 1.5 radians at a time.
+/// Inactive particles are moved like any other, particles of infinite mass never, and soft constraints are
+/// ignored. A linear constraint moves particle 1 along the offset that particle 0 has already changed, so it
+/// does not quite preserve the centre of mass, and overshoots when strongly compressed. An angle is corrected
+/// by at most 1.5 radians at a time.
 class VEK_API VLTIterativeSolver : public VLTSolver {
 public:
     void solve(const Array<VLTObject*>* objects) override;

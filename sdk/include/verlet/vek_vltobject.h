@@ -17,7 +17,7 @@ class VLTSimpleAngularConstraint;
 /// keep it awake, insert an `Action` for it whose `canDeactivate` returns false.
 ///
 /// A particle's velocity is implicit in its last two positions. Indexes are not checked, and masses must be
-/// positive and finite. Snapshots and clones hold neither particles nor constraints.
+/// positive; an infinite one is allowed. Snapshots and clones hold neither particles nor constraints.
 class VEK_API VLTObject : public BoundedEntity {
     VEK_ITEM(VLTObject, BoundedEntity, 7002)
 
@@ -79,7 +79,8 @@ public:
     void setParticleMass(unsigned i, float mass) { m_particles[i].inverseMass = 1 / mass; }
 
     /// An inactive particle neither falls nor keeps its velocity, but its constraints still pull it by its
-    /// share of the mass. To pin a particle, make it both inactive and very heavy.
+    /// share of the mass. A particle of infinite mass takes no share: to pin a particle exactly where it is,
+    /// make it both inactive and of infinite mass.
     /// @{
     bool getParticleIsActive(unsigned i) const { return m_particles[i].active; }
     void setParticleIsActive(unsigned i, bool active) { m_particles[i].active = active; }

@@ -92,7 +92,7 @@ void BoneTagReader::onAttribute(const String& name, bool value) {
 
 void BoneTagReader::onAttribute(const String& name, float value) {
     if (name == "mass")
-        m_mass = value;
+        readNumber(name, value, m_mass);
 }
 
 void BoneTagReader::onAttribute(const String& name, int count, const float* values) {
@@ -145,7 +145,7 @@ void BoneTagReader::onEnd() {
 
 void CharacterJointTagReader::onAttribute(const String& name, float value) {
     if (name == "damping")
-        m_damping = value;
+        readNumber(name, value, m_damping);
 }
 
 void CharacterJointTagReader::onAttribute(const String& name, int count, const float* values) {
@@ -158,16 +158,14 @@ void CharacterJointTagReader::onAttribute(const String& name, int count, const f
 }
 
 void BallJointTagReader::onAttribute(const String& name, float value) {
-    if (name == "coneangle") {
-        m_coneAngle = value;
-    } else if (name == "twistangle") {
-        m_minTwist = -value;
-        m_maxTwist = value;
-    } else if (name == "mintwist") {
-        m_minTwist = value;
-    } else if (name == "maxtwist") {
-        m_maxTwist = value;
-    }
+    if (name == "coneangle")
+        readNumber(name, value, m_coneAngle);
+    else if (name == "twistangle" && readNumber(name, value, m_maxTwist))
+        m_minTwist = -m_maxTwist;
+    else if (name == "mintwist")
+        readNumber(name, value, m_minTwist);
+    else if (name == "maxtwist")
+        readNumber(name, value, m_maxTwist);
     CharacterJointTagReader::onAttribute(name, value);
 }
 
@@ -179,9 +177,9 @@ void BallJointTagReader::onEnd() {
 
 void HingeJointTagReader::onAttribute(const String& name, float value) {
     if (name == "hingemin")
-        m_minBend = value;
+        readNumber(name, value, m_minBend);
     else if (name == "hingemax")
-        m_maxBend = value;
+        readNumber(name, value, m_maxBend);
     CharacterJointTagReader::onAttribute(name, value);
 }
 
@@ -201,7 +199,7 @@ void CharacterGeometryTagReader::onAttribute(const String& name, int value) {
 
 void CharacterGeometryTagReader::onAttribute(const String& name, float value) {
     if (name == "radius")
-        m_radius = value;
+        readNumber(name, value, m_radius);
 }
 
 void CharacterGeometryTagReader::onAttribute(const String& name, const String& value) {

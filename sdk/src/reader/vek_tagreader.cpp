@@ -35,6 +35,17 @@ bool TagReader::requireNumbers(const String& name, int count, const float* value
     return !hasFailed();
 }
 
+bool TagReader::readPositive(const String& name, float value, float& number) {
+    if (!requireNumbers(name, 1, &value, 1))
+        return false;
+    if (value <= 0) {
+        fail("Attribute '", name, "' must be positive");
+        return false;
+    }
+    number = value;
+    return true;
+}
+
 void TagReader::readType(const String& name, float value, unsigned& type) {
     if (value >= 0)
         readInteger(name, value, type);

@@ -32,7 +32,7 @@ Sensor* BoxSensorTagReader::createSensor(const Frame& frame) const {
 
 void LineSensorTagReader::onAttribute(const String& name, float value) {
     if (name == "length")
-        m_length = value;
+        readNumber(name, value, m_length);
 }
 
 Sensor* LineSensorTagReader::createSensor(const Frame& frame) const {
@@ -41,7 +41,7 @@ Sensor* LineSensorTagReader::createSensor(const Frame& frame) const {
 
 void SphereSensorTagReader::onAttribute(const String& name, float value) {
     if (name == "radius")
-        m_radius = value;
+        readNumber(name, value, m_radius);
 }
 
 Sensor* SphereSensorTagReader::createSensor(const Frame& frame) const {

@@ -20,7 +20,7 @@ void ShapeCastTagReader::onAttribute(const String& name, int value) {
 
 void ShapeCastTagReader::onAttribute(const String& name, float value) {
     if (name == "maximumlength")
-        m_maximumLength = value;
+        readNumber(name, value, m_maximumLength);
 }
 
 void ShapeCastTagReader::onAttribute(const String& name, int count, const float* values) {
@@ -81,7 +81,7 @@ ShapeCastElement* PointShapeCastElementTagReader::createElement(const Frame& fra
 
 void SphereShapeCastElementTagReader::onAttribute(const String& name, float value) {
     if (name == "radius")
-        m_radius = value;
+        readNumber(name, value, m_radius);
 }
 
 ShapeCastElement* SphereShapeCastElementTagReader::createElement(const Frame& frame) const {
@@ -90,9 +90,9 @@ ShapeCastElement* SphereShapeCastElementTagReader::createElement(const Frame& fr
 
 void CapsuleShapeCastElementTagReader::onAttribute(const String& name, float value) {
     if (name == "radius")
-        m_radius = value;
+        readNumber(name, value, m_radius);
     else if (name == "length")
-        m_length = value;
+        readNumber(name, value, m_length);
 }
 
 ShapeCastElement* CapsuleShapeCastElementTagReader::createElement(const Frame& frame) const {

@@ -23,6 +23,15 @@ std::array<float, size> padded(int count, const float* values) {
     return numbers;
 }
 
+/// Whether a body of this tensor resists a turn about every axis: the leading minors of the matrix are
+/// positive.
+bool isPositiveDefinite(const std::array<float, 6>& terms) {
+    const double xx = terms[0], yy = terms[1], zz = terms[2], xy = terms[3], xz = terms[4], yz = terms[5];
+    const double minor2 = xx * yy - xy * xy;
+    const double determinant = xx * (yy * zz - yz * yz) - xy * (xy * zz - yz * xz) + xz * (xy * yz - yy * xz);
+    return xx > 0 && minor2 > 0 && determinant > 0;
+}
+
 unsigned driveNamed(const String& text) {
     if (text == "front")
         return VCar::frontWheelDrive;
@@ -45,11 +54,11 @@ void VCarTagReader::onAttribute(const String& name, float value) {
     if (name == "type")
         readType(name, value, m_type);
     else if (name == "mass")
-        m_mass = value;
-    else if (name == "inertia")
-        m_inertiaTensor = InertiaTensor(value, value, value);
+        readPositive(name, value, m_mass);
+    else if (float moment = 0; name == "inertia" && readPositive(name, value, moment))
+        m_inertiaTensor = InertiaTensor(moment, moment, moment);
     else if (name == "ackerman")
-        m_ackermanRatio = value;
+        readNumber(name, value, m_ackermanRatio);
 }
 
 void VCarTagReader::onAttribute(const String& name, int count, const float* values) {
@@ -64,7 +73,11 @@ void VCarTagReader::onAttribute(const String& name, int count, const float* valu
 
 void VCarTagReader::readInertia(const String& name, int count, const float* values) {
     const auto terms = padded<6>(count, values);
-    if (requireNumbers(name, 6, terms.data(), 6))
+    if (!requireNumbers(name, 6, terms.data(), 6))
+        return;
+    if (!isPositiveDefinite(terms))
+        fail("The 'inertia' of a car must be positive about every axis");
+    else
         m_inertiaTensor = InertiaTensor(terms[0], terms[1], terms[2], terms[3], terms[4], terms[5]);
 }
 

@@ -4,16 +4,7 @@
 #include "vehicle/vek_vgearboxtagreader.h"
 #include "vehicle/vek_vmotortagreader.h"
 
-#include <cmath>
-
 namespace vek {
-
-void VComponentTagReader::readPositive(const String& name, float value, float& result) {
-    if (value > 0 && std::isfinite(value))
-        result = value;
-    else
-        fail("Attribute '", name, "' must be positive");
-}
 
 void VAxleTagReader::onAttribute(const String& name, float value) {
     if (name == "momentofinertia")
@@ -28,17 +19,17 @@ void VMotorTagReader::onAttribute(const String& name, float value) {
     if (name == "momentofinertia")
         readPositive(name, value, m_momentOfInertia);
     else if (name == "driveconstant0")
-        m_driveConstants[0] = value;
+        readNumber(name, value, m_driveConstants[0]);
     else if (name == "driveconstant1")
-        m_driveConstants[1] = value;
+        readNumber(name, value, m_driveConstants[1]);
     else if (name == "driveconstant2")
-        m_driveConstants[2] = value;
+        readNumber(name, value, m_driveConstants[2]);
     else if (name == "brakeconstant0")
-        m_brakeConstants[0] = value;
+        readNumber(name, value, m_brakeConstants[0]);
     else if (name == "brakeconstant1")
-        m_brakeConstants[1] = value;
+        readNumber(name, value, m_brakeConstants[1]);
     else if (name == "brakeconstant2")
-        m_brakeConstants[2] = value;
+        readNumber(name, value, m_brakeConstants[2]);
 }
 
 void VMotorTagReader::onEnd() {
@@ -53,11 +44,12 @@ void VMotorTagReader::onEnd() {
 
 void VGearboxTagReader::onAttribute(const String& name, float value) {
     if (name == "maxclutchtorque")
-        m_maximumClutchTorque = value;
+        readNumber(name, value, m_maximumClutchTorque);
 }
 
 void VGearboxTagReader::onContents(float value) {
-    m_ratios.append(value);
+    if (requireNumbers("gearbox", 1, &value, 1))
+        m_ratios.append(value);
 }
 
 void VGearboxTagReader::onEnd() {
@@ -66,9 +58,9 @@ void VGearboxTagReader::onEnd() {
 
 void VDifferentialTagReader::onAttribute(const String& name, float value) {
     if (name == "ratio")
-        m_ratio = value;
+        readNumber(name, value, m_ratio);
     else if (name == "lock")
-        m_lock = value;
+        readNumber(name, value, m_lock);
 }
 
 void VDifferentialTagReader::onEnd() {

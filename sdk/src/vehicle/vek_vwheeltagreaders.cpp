@@ -6,15 +6,19 @@
 
 namespace vek {
 
-void VWheelMaterialTagReader::Attributes::read(const String& name, float value) {
+float* VWheelMaterialTagReader::Attributes::find(const String& name) {
     if (name == "nominalstaticfriction")
-        staticFriction = value;
-    else if (name == "nominaldynamicfriction")
-        dynamicFriction = value;
-    else if (name == "nominalrestitution")
-        restitution = value;
-    else if (name == "rollingfriction")
-        rollingFriction = value;
+        return &staticFriction;
+    if (name == "nominaldynamicfriction")
+        return &dynamicFriction;
+    if (name == "nominalrestitution")
+        return &restitution;
+    return name == "rollingfriction" ? &rollingFriction : nullptr;
+}
+
+void VWheelMaterialTagReader::onAttribute(const String& name, float value) {
+    if (float* field = m_attributes.find(name))
+        readNumber(name, value, *field);
 }
 
 void VWheelMaterialTagReader::onEnd() {
@@ -25,11 +29,11 @@ void VWheelMaterialTagReader::onEnd() {
 
 void VBrushWheelMaterialTagReader::onAttribute(const String& name, float value) {
     if (name == "lateralstiffness")
-        m_lateralStiffness = value;
+        readNumber(name, value, m_lateralStiffness);
     else if (name == "longitudinalstiffness")
-        m_longitudinalStiffness = value;
-    else
-        m_attributes.read(name, value);
+        readNumber(name, value, m_longitudinalStiffness);
+    else if (float* field = m_attributes.find(name))
+        readNumber(name, value, *field);
 }
 
 void VBrushWheelMaterialTagReader::onEnd() {
@@ -45,13 +49,13 @@ void VWheelTagReader::onAttribute(const String& name, float value) {
     else if (name == "mass")
         readPositive(name, value, m_mass);
     else if (name == "springstiffness")
-        m_springStiffness = value;
+        readNumber(name, value, m_springStiffness);
     else if (name == "springdamping")
-        m_springDamping = value;
+        readNumber(name, value, m_springDamping);
     else if (name == "nominalspringlength")
-        m_nominalSpringLength = value;
+        readNumber(name, value, m_nominalSpringLength);
     else if (name == "minimumspringlength")
-        m_minimumSpringLength = value;
+        readNumber(name, value, m_minimumSpringLength);
 }
 
 void VWheelTagReader::onAttribute(const String& name, const String& value) {

@@ -25,11 +25,27 @@ float shortestTurn(float angle) {
     return std::abs(angle) > pi ? std::remainder(angle, twoPi) : angle;
 }
 
+bool isPinned(const VLTObject& object, unsigned particle) {
+    return object.getParticleMassInverted(particle) == 0;
+}
+
+/// The part of `whole` that falls to a side of weight `own` against one of weight `other`. A side of infinite
+/// weight takes none, and leaves all of it to a finite other side.
+float getShare(float own, float other, float whole = 1) {
+    if (std::isinf(other))
+        return std::isinf(own) ? 0 : whole;
+    return whole * other / (own + other); // 0 for an infinite `own`.
+}
+
+/// Particles of infinite mass outweigh all others: where there are some, the centre is theirs.
 Point getCM(const VLTObject& object, const std::array<unsigned, 3>& particles) {
+    const bool anyPinned =
+        std::any_of(particles.begin(), particles.end(), [&](unsigned i) { return isPinned(object, i); });
     Vector moment;
     float totalMass = 0;
     for (const unsigned particle : particles) {
-        const float mass = object.getParticleMass(particle);
+        const float mass =
+            anyPinned ? (isPinned(object, particle) ? 1.0f : 0.0f) : object.getParticleMass(particle);
         moment += Vector(object.getParticlePosition(particle)) * mass;
         totalMass += mass;
     }
@@ -57,20 +73,26 @@ public:
     float getShareOfArm1(float turn, float length1, float length2) const {
         const float weight1 = m_object.getParticleMass(m_particles[1]) * length1;
         const float weight2 = m_object.getParticleMass(m_particles[2]) * length2;
-        return turn * weight2 / (weight2 + weight1);
+        return getShare(weight1, weight2, turn);
     }
 
-    /// Then shifts all three particles so that their centre of mass stays where it was.
+    /// Then shifts all three particles so that their centre of mass stays where it was. Particles of infinite
+    /// mass stay where they are.
     void placeTips(const Point& tip1, const Point& tip2) {
         const Point centre = getCM(m_object, m_particles);
-        m_object.setParticlePosition(m_particles[1], tip1);
-        m_object.setParticlePosition(m_particles[2], tip2);
+        place(m_particles[1], tip1);
+        place(m_particles[2], tip2);
         const Vector shift = centre - getCM(m_object, m_particles);
         for (const unsigned particle : m_particles)
-            m_object.addToParticlePosition(particle, shift);
+            place(particle, m_object.getParticlePosition(particle) + shift);
     }
 
 private:
+    void place(unsigned particle, const Point& position) {
+        if (!isPinned(m_object, particle))
+            m_object.setParticlePosition(particle, position);
+    }
+
     VLTObject& m_object;
     std::array<unsigned, 3> m_particles;
 };
@@ -138,9 +160,10 @@ float satisfyLinearConstraint(VLTLinearConstraint& constraint) {
 
     VLTObject& object = *constraint.getVLTObject();
     const float mass0 = object.getParticleMass(constraint.getParticle0());
-    const float shareOf1 = mass0 / (mass0 + object.getParticleMass(constraint.getParticle1()));
+    const float shareOf1 = getShare(object.getParticleMass(constraint.getParticle1()), mass0);
+    const float shareOf0 = std::isinf(mass0) ? 0 : 1 - shareOf1;
     const float factor = takeCorrectionFactor(constraint, length);
-    object.addToParticlePosition(constraint.getParticle0(), offset * (factor * (1 - shareOf1)));
+    object.addToParticlePosition(constraint.getParticle0(), offset * (factor * shareOf0));
     object.addToParticlePosition(constraint.getParticle1(),
                                  constraint.getLengthVector() * -(factor * shareOf1));
     return factor * length;

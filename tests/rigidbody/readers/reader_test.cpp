@@ -251,6 +251,24 @@ TEST_F(RigidBodyScenes, WhatCannotBeUsedFailsTheLoadAndLeavesNothing) {
         {"<rbtrianglemeshgeometry><vertices>0 0 0</vertices><triangles>0 1 "
          "2</triangles></rbtrianglemeshgeometry>",
          "missing vertex"},
+        // A single number that is not finite is refused as one in a list is.
+        {"<rbspheregeometry radius='1e99'/>", "Number out of range in 'radius'"},
+        {"<rbcapsulegeometry radius='-1e99'/>", "Number out of range in 'radius'"},
+        {"<rbboxgeometry corner='1 1 1' xsize='1e99'/>", "Number out of range in 'xsize'"},
+        {"<rbheightfieldgeometry xresolution='2' zresolution='2' xsize='1e99'>1 2 3 "
+         "4</rbheightfieldgeometry>",
+         "Number out of range in 'xsize'"},
+        {"<rigidbody dynamic='true' mass='1e99'/>", "Number out of range in 'mass'"},
+        {"<rigidbody dynamic='true' inertia='1e99'/>", "Number out of range in 'inertia'"},
+        {"<rigidbody dynamic='true' inertia='1 1e99 1'/>", "Number out of range in 'inertia'"},
+        {"<rbmaterial nominaldynamicfriction='1e99'/>", "Number out of range in 'nominaldynamicfriction'"},
+        {"<rbmaterialinteraction material1='m' material2='m' restitution='1e99'/>",
+         "Number out of range in 'restitution'"},
+        {"<rbhingejoint body1='b' body2='b' angularbreakthreshold='1e99'/>",
+         "Number out of range in 'angularbreakthreshold'"},
+        {"<rbangularmotor body1='b' body2='b' angularvelocity='1e99'/>",
+         "Number out of range in 'angularvelocity'"},
+        {"<rbspringdamper body1='b' body2='b' k='1e99'/>", "Number out of range in 'k'"},
     };
     for (const auto& [scene, complaint] : cases) {
         EXPECT_FALSE(load(scene)) << scene;

@@ -13,7 +13,7 @@ namespace vek {
 
 void RBSphereGeometryTagReader::onAttribute(const String& name, float value) {
     if (name == "radius")
-        m_radius = value;
+        readNumber(name, value, m_radius);
 }
 
 void RBSphereGeometryTagReader::onEnd() {
@@ -23,7 +23,7 @@ void RBSphereGeometryTagReader::onEnd() {
 
 void RBCapsuleGeometryTagReader::onAttribute(const String& name, float value) {
     if (name == "radius")
-        m_radius = value;
+        readNumber(name, value, m_radius);
 }
 
 void RBCapsuleGeometryTagReader::onAttribute(const String& name, int count, const float* values) {
@@ -37,12 +37,13 @@ void RBCapsuleGeometryTagReader::onEnd() {
 }
 
 void RBBoxGeometryTagReader::onAttribute(const String& name, float value) {
-    if (name == "xsize" || name == "width")
-        m_corner.setX(value);
-    else if (name == "ysize" || name == "height")
-        m_corner.setY(value);
-    else if (name == "zsize" || name == "length")
-        m_corner.setZ(value);
+    float size = 0;
+    if ((name == "xsize" || name == "width") && readNumber(name, value, size))
+        m_corner.setX(size);
+    else if ((name == "ysize" || name == "height") && readNumber(name, value, size))
+        m_corner.setY(size);
+    else if ((name == "zsize" || name == "length") && readNumber(name, value, size))
+        m_corner.setZ(size);
 }
 
 void RBBoxGeometryTagReader::onAttribute(const String& name, int count, const float* values) {

@@ -57,7 +57,7 @@ void RBJointTagReader::onEnd() {
 
 void RBBallJointTagReader::onAttribute(const String& name, float value) {
     if (name == "breakthreshold")
-        m_breakThreshold = value;
+        readNumber(name, value, m_breakThreshold);
 }
 
 void RBBallJointTagReader::onAttribute(const String& name, int count, const float* values) {
@@ -72,7 +72,7 @@ RBJoint* RBBallJointTagReader::createJoint(RigidBody* body1, RigidBody* body2) c
 
 void RBFixedOrientationJointTagReader::onAttribute(const String& name, float value) {
     if (name == "breakthreshold")
-        m_breakThreshold = value;
+        readNumber(name, value, m_breakThreshold);
 }
 
 RBJoint* RBFixedOrientationJointTagReader::createJoint(RigidBody* body1, RigidBody* body2) const {
@@ -82,11 +82,11 @@ RBJoint* RBFixedOrientationJointTagReader::createJoint(RigidBody* body1, RigidBo
 
 void RBLockingJointTagReader::onAttribute(const String& name, float value) {
     if (name == "breakthreshold")
-        m_breakThreshold = value;
+        readNumber(name, value, m_breakThreshold);
     else if (name == "linearbreakthreshold")
-        m_linearBreakThreshold = value;
+        readNumber(name, value, m_linearBreakThreshold);
     else if (name == "angularbreakthreshold")
-        m_angularBreakThreshold = value;
+        readNumber(name, value, m_angularBreakThreshold);
 }
 
 void RBLockingJointTagReader::onAttribute(const String& name, int count, const float* values) {
@@ -112,9 +112,9 @@ RBJoint* RBFixedJointTagReader::createJoint(RigidBody* body1, RigidBody* body2) 
 
 void RBAngularJointLimitTagReader::onAttribute(const String& name, float value) {
     if (name == "maxangle")
-        m_maximumAngle = value;
+        readNumber(name, value, m_maximumAngle);
     else if (name == "breakthreshold")
-        m_breakThreshold = value;
+        readNumber(name, value, m_breakThreshold);
 }
 
 void RBAngularJointLimitTagReader::onAttribute(const String& name, int count, const float* values) {
@@ -131,9 +131,9 @@ RBJoint* RBAngularJointLimitTagReader::createJoint(RigidBody* body1, RigidBody* 
 
 void RBLinearJointLimitTagReader::onAttribute(const String& name, float value) {
     if (name == "maxdistance")
-        m_maximumDistance = value;
+        readNumber(name, value, m_maximumDistance);
     else if (name == "breakthreshold")
-        m_breakThreshold = value;
+        readNumber(name, value, m_breakThreshold);
 }
 
 void RBLinearJointLimitTagReader::onAttribute(const String& name, int count, const float* values) {
@@ -150,9 +150,9 @@ RBJoint* RBLinearJointLimitTagReader::createJoint(RigidBody* body1, RigidBody* b
 
 void RBAngularMotorTagReader::onAttribute(const String& name, float value) {
     if (name == "angularvelocity")
-        m_angularVelocity = value;
+        readNumber(name, value, m_angularVelocity);
     else if (name == "maxtorque")
-        m_maximumTorque = value;
+        readNumber(name, value, m_maximumTorque);
 }
 
 void RBAngularMotorTagReader::onAttribute(const String& name, int count, const float* values) {
@@ -169,9 +169,9 @@ RBJoint* RBAngularMotorTagReader::createJoint(RigidBody* body1, RigidBody* body2
 
 void RBLinearMotorTagReader::onAttribute(const String& name, float value) {
     if (name == "velocity")
-        m_velocity = value;
+        readNumber(name, value, m_velocity);
     else if (name == "maxforce")
-        m_maximumForce = value;
+        readNumber(name, value, m_maximumForce);
 }
 
 void RBLinearMotorTagReader::onAttribute(const String& name, int count, const float* values) {
@@ -188,9 +188,9 @@ RBJoint* RBLinearMotorTagReader::createJoint(RigidBody* body1, RigidBody* body2)
 
 void RBSpringTagReader::onAttribute(const String& name, float value) {
     if (name == "k")
-        m_k = value;
+        readNumber(name, value, m_k);
     else if (name == "d")
-        m_d = value;
+        readNumber(name, value, m_d);
 }
 
 void RBSpringTagReader::onAttribute(const String& name, const String& value) {
@@ -201,9 +201,9 @@ void RBSpringTagReader::onAttribute(const String& name, const String& value) {
 
 void RBSpringDamperTagReader::onAttribute(const String& name, float value) {
     if (name == "restlength")
-        m_restLength = value;
+        readNumber(name, value, m_restLength);
     else if (name == "breaklength")
-        m_breakLength = value;
+        readNumber(name, value, m_breakLength);
     RBSpringTagReader::onAttribute(name, value);
 }
 
@@ -224,7 +224,7 @@ RBJoint* RBSpringDamperTagReader::createJoint(RigidBody* body1, RigidBody* body2
 
 void RBAngularSpringDamperTagReader::onAttribute(const String& name, float value) {
     if (name == "breakangle")
-        m_breakAngle = value;
+        readNumber(name, value, m_breakAngle);
     RBSpringTagReader::onAttribute(name, value);
 }
 

@@ -13,12 +13,13 @@ void RBMaterialTagReader::onBegin() {
 }
 
 void RBMaterialTagReader::onAttribute(const String& name, float value) {
-    if (name == "nominalstaticfriction")
-        m_material->setNominalStaticFriction(value);
-    else if (name == "nominaldynamicfriction")
-        m_material->setNominalDynamicFriction(value);
-    else if (name == "nominalrestitution")
-        m_material->setNominalRestitution(value);
+    float number = 0;
+    if (name == "nominalstaticfriction" && readNumber(name, value, number))
+        m_material->setNominalStaticFriction(number);
+    else if (name == "nominaldynamicfriction" && readNumber(name, value, number))
+        m_material->setNominalDynamicFriction(number);
+    else if (name == "nominalrestitution" && readNumber(name, value, number))
+        m_material->setNominalRestitution(number);
 }
 
 void RBMaterialTagReader::onEnd() {
@@ -28,11 +29,11 @@ void RBMaterialTagReader::onEnd() {
 
 void RBMaterialInteractionTagReader::onAttribute(const String& name, float value) {
     if (name == "staticfriction")
-        m_staticFriction = value;
+        readNumber(name, value, m_staticFriction);
     else if (name == "dynamicfriction")
-        m_dynamicFriction = value;
+        readNumber(name, value, m_dynamicFriction);
     else if (name == "restitution")
-        m_restitution = value;
+        readNumber(name, value, m_restitution);
 }
 
 void RBMaterialInteractionTagReader::onAttribute(const String& name, const String& value) {

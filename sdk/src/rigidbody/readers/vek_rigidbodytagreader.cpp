@@ -16,11 +16,11 @@ void RigidBodyTagReader::onAttribute(const String& name, bool value) {
 
 void RigidBodyTagReader::onAttribute(const String& name, float value) {
     if (name == "mass")
-        m_mass = value;
+        readNumber(name, value, m_mass);
     else if (name == "type")
         readType(name, value, m_type);
-    else if (name == "inertia")
-        m_inertiaTensor = InertiaTensor(value, value, value);
+    else if (float moment = 0; name == "inertia" && readNumber(name, value, moment))
+        m_inertiaTensor = InertiaTensor(moment, moment, moment);
 }
 
 void RigidBodyTagReader::onAttribute(const String& name, int count, const float* values) {
@@ -33,7 +33,7 @@ void RigidBodyTagReader::onAttribute(const String& name, int count, const float*
 }
 
 void RigidBodyTagReader::readInertia(const String& name, int count, const float* values) {
-    if (count == 3)
+    if (count == 3 && requireNumbers(name, count, values, 3))
         m_inertiaTensor = InertiaTensor(values[0], values[1], values[2]);
     else if (count > 3 && requireNumbers(name, count, values, 6))
         m_inertiaTensor = InertiaTensor(values[0], values[1], values[2], values[3], values[4], values[5]);
