@@ -340,7 +340,7 @@ TEST_F(CarScenes, EveryPartIsReadAndTheCarDrives) {
         const float before = car->getVelocity()[2];
         run(2);
         const float speed = car->getVelocity()[2];
-        EXPECT_GT(speed, before + 0.5f); // At least 280 of force on about 950 of mass.
+        EXPECT_GT(speed, before + 0.5f); // At least 280 of force on at most 890 of mass.
         EXPECT_NEAR(car->getMotor()->getAngularVelocity() * ratio * 0.2f, speed, 0.02f * speed);
         car->getGearbox()->shiftUp();
     }

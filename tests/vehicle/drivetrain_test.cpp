@@ -184,18 +184,31 @@ TEST_F(Drivetrain, NeutralDropsTheLoadAndMissingGearsAreRefused) {
 }
 
 TEST_F(Drivetrain, ADifferentialSplitsTheImpulseByItsRatio) {
+    // One round, as a single correction removes the whole error.
+    vehicle->setMaximumIterations(1);
     for (const float ratio : {0.5f, 0.8f}) {
+        SCOPED_TRACE(ratio);
         VAxle* in = addAxle(1, 10);
         VAxle* out1 = addAxle(1, 0);
         VAxle* out2 = addAxle(2, 0);
-        addDifferential(in, out1, out2, ratio, 0);
+        const VDifferential* differential = addDifferential(in, out1, out2, ratio, 0);
         step();
         // The input gives up what the outputs take, by their shares, until it turns at their weighted mean.
         const float impulse = 10 / (1 + square(ratio) + square(1 - ratio) / 2);
-        EXPECT_NEAR(in->getAngularVelocity(), 10 - impulse, 2e-3f);
-        EXPECT_NEAR(out1->getAngularVelocity(), ratio * impulse, 2e-3f);
-        EXPECT_NEAR(out2->getAngularVelocity(), (1 - ratio) * impulse / 2, 2e-3f);
+        EXPECT_NEAR(differential->getDifferentialMagnitude(), -impulse / 2, 1e-5f);
+        EXPECT_NEAR(in->getAngularVelocity(), 10 - impulse, 1e-5f);
+        EXPECT_NEAR(out1->getAngularVelocity(), ratio * impulse, 1e-5f);
+        EXPECT_NEAR(out2->getAngularVelocity(), (1 - ratio) * impulse / 2, 1e-5f);
     }
+
+    // A missing output stands still, and the input's impulse is shared evenly whatever the ratio: the input
+    // gains 2P and the output loses P until the input turns at half the output's speed, here at P = 2.
+    VAxle* in = addAxle(1, 0);
+    VAxle* out = addAxle(1, 10);
+    addDifferential(in, out, nullptr, 0.8f, 0);
+    step();
+    EXPECT_NEAR(in->getAngularVelocity(), 4, 1e-5f);
+    EXPECT_NEAR(out->getAngularVelocity(), 8, 1e-5f);
 }
 
 // A torque on one output turns the input and the other output as well, and all its work goes into their
