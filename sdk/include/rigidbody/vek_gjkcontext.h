@@ -15,6 +15,14 @@
 
 namespace vek {
 
+/// An iteration limit for a query on `polyhedron` of `stepsPerVertex` steps for each of its vertices, but
+/// never fewer than eight: the search may drop a vertex and take it up again, so that even a tetrahedron can
+/// need more than four steps to enclose a point.
+inline int gjkIterationLimit(const RBConvexPolyhedronGeometry& polyhedron, int stepsPerVertex) {
+    constexpr int leastIterationLimit = 8;
+    return std::max(stepsPerVertex * static_cast<int>(polyhedron.getVertexCount()), leastIterationLimit);
+}
+
 /// The distance, overlap and cast queries between two convex shapes, by the Gilbert-Johnson-Keerthi method.
 ///
 ///     const GjkContext<A, B> gjk(frameA, frameB, &a, &b, hintA, hintB, maxIterations, true);
@@ -30,14 +38,6 @@ namespace vek {
 ///
 ///     extern template class VEK_API GjkContext<A, B>;
 ///     template class GjkContext<A, B>;
-/// An iteration limit for a query on `polyhedron` of `stepsPerVertex` steps for each of its vertices, but
-/// never fewer than eight: the search may drop a vertex and take it up again, so that even a tetrahedron can
-/// need more than four steps to enclose a point.
-inline int gjkIterationLimit(const RBConvexPolyhedronGeometry& polyhedron, int stepsPerVertex) {
-    constexpr int leastIterationLimit = 8;
-    return std::max(stepsPerVertex * static_cast<int>(polyhedron.getVertexCount()), leastIterationLimit);
-}
-
 template <typename A, typename B>
 class GjkContext {
 public:
