@@ -15,6 +15,14 @@
 
 namespace vek {
 
+/// An iteration limit for a query on `polyhedron` of `stepsPerVertex` steps for each of its vertices, but
+/// never fewer than eight: the search may drop a vertex and take it up again, so that even a tetrahedron can
+/// need more than four steps to enclose a point.
+inline int gjkIterationLimit(const RBConvexPolyhedronGeometry& polyhedron, int stepsPerVertex) {
+    constexpr int leastIterationLimit = 8;
+    return std::max(stepsPerVertex * static_cast<int>(polyhedron.getVertexCount()), leastIterationLimit);
+}
+
 /// The distance, overlap and cast queries between two convex shapes, by the Gilbert-Johnson-Keerthi method.
 ///
 ///     const GjkContext<A, B> gjk(frameA, frameB, &a, &b, hintA, hintB, maxIterations, true);
@@ -30,14 +38,6 @@ namespace vek {
 ///
 ///     extern template class VEK_API GjkContext<A, B>;
 ///     template class GjkContext<A, B>;
-/// An iteration limit for a query on `polyhedron` of `stepsPerVertex` steps for each of its vertices, but
-/// never fewer than eight: the search may drop a vertex and take it up again, so that even a tetrahedron can
-/// need more than four steps to enclose a point.
-inline int gjkIterationLimit(const RBConvexPolyhedronGeometry& polyhedron, int stepsPerVertex) {
-    constexpr int leastIterationLimit = 8;
-    return std::max(stepsPerVertex * static_cast<int>(polyhedron.getVertexCount()), leastIterationLimit);
-}
-
 template <typename A, typename B>
 class GjkContext {
 public:
@@ -88,8 +88,9 @@ public:
     /// of B there; a miss writes nothing. Any output may be null. The normal is *not* of unit length, and has
     /// the components 0 when the shapes overlap from the start. A hit is reported only where the shapes come
     /// within the kernel's tolerance of each other. `maxIterations` is a budget: past it, the cast goes on
-    /// while it still comes closer, up to a hundred iterations, and one that ends with the shapes apart is a
-    /// miss.
+    /// while it still comes closer, up to a hundred iterations (or `maxIterations`, where that is more), and
+    /// one that ends with the shapes apart is a miss. A step that starts the search again from an enclosing
+    /// simplex is not counted.
     bool rayCast(const Direction& direction, float* length, Point* point, Direction* normal, float maxLength);
 
     /// A whole cast in one call. Unlike `rayCast`, it needs a hit strictly before `maxLength` and normalizes
@@ -261,23 +262,26 @@ bool GjkContext<A, B>::rayCast(const Direction& direction, float* length, Point*
     float travelled = 0;
     float nearest = maxFloat; // The least |v|² since the tip moved or the simplex started again.
     int mask = 0;
+    int iterations = 0;
 
-    for (int iteration = 1;; ++iteration) {
+    for (;;) {
         const float squaredDistance = v.getLengthSquared();
         if (!(squaredDistance > tolerance))
             break;
         // The limit is a budget, not a verdict: a cast goes on past it while it still comes closer, and one
         // that stops short of B − A has touched nothing.
-        if (iteration > s_maxIterations &&
-            (!(squaredDistance < nearest) || iteration > std::max(s_maxIterations, leastCastIterations)))
+        if (iterations >= s_maxIterations &&
+            (!(squaredDistance < nearest) || iterations >= std::max(s_maxIterations, leastCastIterations)))
             return false;
         nearest = std::min(nearest, squaredDistance);
 
         // A full simplex whose vector is still long is a flat one that rounding let enclose the tip; a search
-        // started again from there comes closer afresh.
+        // started again from there comes closer afresh, and its first step is not charged to the budget.
         if (mask == GjkSimplex::full) {
             mask = 0;
             nearest = maxFloat;
+        } else {
+            ++iterations;
         }
         const int slot = GjkSimplex::firstFreeSlot(mask);
         const Vector w = points[slot] = support(v);

@@ -135,8 +135,7 @@ TEST(ConvexSphereDetector, AgreesWithBruteForce) {
 }
 
 // Few vertices give the kernel few steps, yet it may drop a vertex and take it up again before it encloses
-// the centre. Few vertices give the kernel few steps, yet it may drop a vertex and take it up again before it
-// encloses the centre.
+// the centre.
 TEST(ConvexSphereDetector, PushesACentreInsideATetrahedronOutThroughTheNearestFace) {
     constexpr float radius = 0.05f;
     Random random;
