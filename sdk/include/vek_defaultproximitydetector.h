@@ -30,6 +30,8 @@ public:
     void onElementRemoved(Element* element) override;
     void update(const Array<Element*>* changed) override;
     void synchronize(const Array<Element*>* elements) override;
+    /// Whether the pair stood at the last processing: boxes that only touch do not overlap.
+    bool overlaps(const Element* a, const Element* b) const override;
 
 private:
     /// Two bounds ids.

@@ -162,7 +162,8 @@ public:
     void synchronize(BoundedEntity* entity);
 
     /// Creates and destroys interactions between the two entities to match their fat boxes as they are, their
-    /// layers and the blocks. Boxes that touch overlap.
+    /// layers and the blocks. Boxes overlap by the rule of the proximity detector
+    /// (`ProximityDetector::overlaps`); without one, boxes that touch overlap.
     void synchronize(BoundedEntity* entity1, BoundedEntity* entity2);
     /// @}
 

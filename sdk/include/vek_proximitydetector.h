@@ -41,6 +41,11 @@ public:
     /// Creates the interactions that these elements' present overlaps lack, and destroys none.
     virtual void synchronize(const Array<Element*>* elements) = 0;
 
+    /// Whether the fat boxes of two elements overlap by this detector's rule, which
+    /// `Engine::synchronize(BoundedEntity*, BoundedEntity*)` follows too, so that every interaction it
+    /// creates ends when the detector sees the boxes part. Here boxes that touch overlap.
+    virtual bool overlaps(const Element* a, const Element* b) const;
+
 protected:
     friend class Engine;
 

@@ -192,8 +192,9 @@ void Engine::synchronize(BoundedEntity* entity1, BoundedEntity* entity2) {
 
 void Engine::synchronize(Element* element1, Element* element2) {
     ElementInteraction* existing = findVolatileInteractionBetween(element1, element2);
-    const bool wanted =
-        element1->canInteractWith(element2) && element1->getBounds().intersects(element2->getBounds());
+    const bool overlapping = m_detector ? m_detector->overlaps(element1, element2)
+                                        : element1->getBounds().intersects(element2->getBounds());
+    const bool wanted = element1->canInteractWith(element2) && overlapping;
     if (existing && !wanted)
         destroyVolatileInteraction(existing);
     else if (!existing && wanted && element1->hasBounds() && element2->hasBounds())

@@ -69,6 +69,14 @@ protected:
         }
     }
 
+    void unblockAtRandom() {
+        if (blocks.empty())
+            return;
+        const auto row = std::next(blocks.begin(), random.index(static_cast<unsigned>(blocks.size())));
+        engine.destroy(row->second);
+        blocks.erase(row);
+    }
+
     bool mayInteract(Element* a, Element* b) const {
         BoundedEntity *ownerA = a->getBoundedEntity(), *ownerB = b->getBoundedEntity();
         return ownerA != ownerB && (a->getInteractionLayer() & b->getInteractionLayer()) != 0 &&
@@ -138,6 +146,8 @@ TYPED_TEST(Detector, InteractionsMatchBruteForce) {
         for (int count = 0; count < 40; ++count)
             this->nudge(this->pick());
         this->blockAtRandom();
+        if (step % 3 == 0)
+            this->unblockAtRandom();
         this->destroy(this->pick());
         this->addAtRandom();
         if (step % 10 == 0)
@@ -198,6 +208,19 @@ TYPED_TEST(Detector, WakingFindsMissingPairsButNotDeletedPartners) {
     ASSERT_EQ(this->listInteractions().size(), 1u);
     Element* waker = this->entities[0]->getElement();
     EXPECT_EQ(waker->getVolatileInteractions()[0]->getElement1(), waker);
+}
+
+TYPED_TEST(Detector, BoxesThatTouchWhenTheirBlockGoesMeetByTheDetectorsRuleAndPartLater) {
+    TestEntity* lower = this->add({0, 0, 0});
+    TestEntity* upper = this->add({0, 2, 0});
+    auto* block = this->engine.template add<InteractionBlock>(lower, upper);
+    this->engine.step();
+    this->engine.destroy(block);
+    EXPECT_EQ(this->listInteractions().size(), this->countsTouching ? 1u : 0u);
+
+    upper->moveTo({0, 100, 0});
+    this->engine.step();
+    EXPECT_TRUE(this->listInteractions().empty());
 }
 
 TYPED_TEST(Detector, OnlyBruteForceJudgesAStandingOverlapAfresh) {

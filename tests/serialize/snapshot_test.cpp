@@ -344,6 +344,30 @@ TEST_F(Snapshot, AFailureTakesDownOnlyTheItemsOnACycleWithIt) {
     EXPECT_EQ(loaded(1)->links[0], nullptr);
 }
 
+TEST_F(Snapshot, ACycleWithADamagedItemReadsAsNullInWhateverOrderItIsAskedFor) {
+    // 4 -> 1 -> 2 -> 3 -> 1, 1 -> 6 -> 2 and 3 -> 5, where 2 fails after its link has been read.
+    Node* first = add(1);
+    Node* damaged = add(2, {add(3, {first, add(5)})});
+    first->links = {damaged, add(6, {damaged})};
+    add(4, {first});
+    damaged->sound = false;
+    const Bytes bytes = saveAll(source);
+
+    for (const char* start : {"1", "2", "3", "4", "6"}) {
+        ItemContainer world;
+        Reader reader(bytes, module);
+        EXPECT_EQ(reader.in.readItem(start, &world) != nullptr, start == std::string("4")) << start;
+        reader.in.readAllItems(&world);
+
+        Labels labels;
+        for (Item* item : world.getItems())
+            labels.push_back(itemCast<Node>(item)->getType());
+        EXPECT_EQ(labels, (Labels{5, 4})) << start;
+        EXPECT_EQ(itemCast<Node>(world.find("4"))->links[0], nullptr) << start;
+        world.destroyAll();
+    }
+}
+
 TEST_F(Snapshot, BoundsTheDepthOfReferencesAndOfInlineItems) {
     constexpr unsigned length = 20000;
     Node* head = nullptr;

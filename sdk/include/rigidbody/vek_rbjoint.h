@@ -15,7 +15,8 @@ class RigidBodyModule;
 ///
 /// A joint owns a few constraint rows, which it refreshes and hands to the `RigidBodyModule` in every step in
 /// which either body is awake. It also keeps the two bodies in one island, so that they wake and sleep
-/// together. Insert both bodies before the joint, and remove the joint before deleting either.
+/// together. Insert both bodies before the joint, and remove the joint before deleting either. A joint that
+/// lacks a body hands over no rows.
 /// `RigidBodyModule::getWorldAnchor` is the body to use for a joint to the world.
 class VEK_API RBJoint : public EntityInteraction {
     VEK_ITEM(RBJoint, EntityInteraction, 2007)
@@ -113,6 +114,9 @@ private:
 
     /// Every row of the joint, some perhaps twice, in a scratch array.
     Array<RBConstraint*>& gatherAllRows();
+
+    /// Gives the rows the joint's present bodies.
+    void attachRowsToBodies();
 
     bool m_blockInteractions = false;
     NotCopied<Membership> m_membership;

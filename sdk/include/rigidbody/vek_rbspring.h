@@ -52,7 +52,7 @@ public:
 
     void onInteract(float dt) override {
         m_damperRowInUse = m_springRowInUse = false;
-        if (!this->isBroken())
+        if (!this->isBroken() && this->hasBodies())
             act(dt);
     }
 

@@ -39,7 +39,8 @@ public:
     RBSolver* getSolver() const { return m_solver.get(); }
 
     /// A static body to which joints can fix others. It is inserted into the engine on first use, and
-    /// destroyed when the module is removed. Null while the module is in no engine.
+    /// destroyed when the module is removed. Null while the module is in no engine. The joints to it stay
+    /// in the engine without it: that body of theirs is null, and they hold and block nothing.
     RigidBody* getWorldAnchor();
 
     /// The distance within which surfaces are in contact; also the margin of every element's box.
@@ -177,6 +178,7 @@ private:
     /// they part.
     void adopt(Item* item);
     void release(Item* item);
+    void detachFromAnchor();
 
     void withdrawRowsOf(const RigidBody* body);
     void withdrawContactsOf(const RBElement* element);

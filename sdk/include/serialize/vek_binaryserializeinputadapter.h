@@ -12,9 +12,9 @@ class Engine;
 /// Items are created by the engine of the module, which must hold the modules of their classes. References
 /// are also looked for in the module's other input adapters and share containers.
 ///
-/// A damaged item reads as null, and so do the items that lie on a reference cycle with it. Only sound items
-/// reach the event handler and the target, each after those it refers to. A chain of more than 512 references
-/// that are all still unread counts as damage.
+/// A damaged item reads as null, and so do the items that lie on a reference cycle with it, whichever of them
+/// is asked for first. Only sound items reach the event handler and the target, each after those it refers
+/// to. A chain of more than 512 references that are all still unread counts as damage.
 ///
 /// A managed item needs an owner, or nothing would ever delete it. So, except for the very item that
 /// `readItem` is asked for, items come back unmanaged until an owner's record adopts them.

@@ -77,6 +77,11 @@ void DefaultProximityDetector::synchronize(const Array<Element*>* elements) {
     settlePairsFrom(first);
 }
 
+bool DefaultProximityDetector::overlaps(const Element* a, const Element* b) const {
+    SweepAndPrune::selectContext(m_context);
+    return isTracked(a) && isTracked(b) && SweepAndPrune::hasPair(a->getBoundsId(), b->getBoundsId());
+}
+
 void DefaultProximityDetector::queuePairs(const SweepAndPrune::PairRecord* first) {
     for (const SweepAndPrune::PairRecord* record = first; record; record = record->next)
         m_pendingPairs.append({record->a, record->b});

@@ -251,6 +251,7 @@ void RigidBodyModule::onInsert() {
 void RigidBodyModule::onRemove() {
     // The module hears of no removal from here on, not even of its anchor's.
     RigidBody* const anchor = m_worldAnchor;
+    detachFromAnchor();
     m_constraints.clear();
     m_activeBodies.clear();
     for (Item* item : getEngine()->getItems())
@@ -259,6 +260,27 @@ void RigidBodyModule::onRemove() {
 
     unregisterDetectors();
     unregisterTagReaders();
+}
+
+// Joints to the world stay in the engine when the anchor goes, and must not point at it.
+void RigidBodyModule::detachFromAnchor() {
+    RigidBody* const anchor = m_worldAnchor;
+    if (!anchor || !getEngine()->contains(anchor))
+        return;
+    Array<EntityInteraction*> holders;
+    for (EntityInteraction* interaction : anchor->getPersistentInteractions())
+        holders.append(interaction);
+    for (EntityInteraction* interaction : holders) {
+        auto* joint = itemCast<RBJoint>(interaction);
+        if (joint)
+            joint->liftBlock();
+        if (interaction->getEntity1() == anchor)
+            interaction->setEntity1(nullptr);
+        if (interaction->getEntity2() == anchor)
+            interaction->setEntity2(nullptr);
+        if (joint)
+            joint->attachRowsToBodies();
+    }
 }
 
 void RigidBodyModule::adopt(Item* item) {

@@ -147,8 +147,9 @@ const SerializedItem* BinarySerializeInputAdapter::shareEntry(TOCItem* entry, bo
         findItem(entry->identifier, Request::Reference);
     if (!entry->item)
         return nullptr;
+    // A failed item waits for the end of its cycle, to which the reader joins; it is never handed out.
     PendingRead::noteUse(*entry);
-    return entry;
+    return entry->unreadable ? nullptr : entry;
 }
 
 Item* BinarySerializeInputAdapter::unSerializeItem(TOCItem& entry, Request request) {
@@ -172,8 +173,7 @@ Item* BinarySerializeInputAdapter::unSerializeItem(TOCItem& entry, Request reque
     }
     if (request != Request::Host && item->isManaged())
         item->setManaged(false);
-    pending.succeed();
-    return item;
+    return pending.succeed() ? item : nullptr;
 }
 
 bool BinarySerializeInputAdapter::readRecord(const TOCItem& entry) {

@@ -16,11 +16,15 @@ PendingRead::PendingRead(BinarySerializeInputAdapter& adapter, TOCItem& entry, I
     entry.pendingRank = m_rank;
 }
 
-void PendingRead::succeed() {
+bool PendingRead::succeed() {
+    if (m_doomed) {
+        fail();
+        return false;
+    }
     s_innermost = m_outer;
     if (!isIndependent()) {
-        m_outer->m_oldestDependency = std::min(m_outer->m_oldestDependency, m_oldestDependency);
-        return;
+        joinOuter();
+        return true;
     }
     // A cycle has no natural order, but an engine needs entities before the items that act on them.
     const Array<WaitingItem> items = takeWaitingItems();
@@ -28,12 +32,27 @@ void PendingRead::succeed() {
         for (const WaitingItem& waiting : items)
             if (waiting.item->hasCapability(Entity::classID()) == entities)
                 waiting.adapter->deliver(waiting.item, waiting.entry->name, waiting.target);
+    return true;
 }
 
+// An item further out that is still waiting reaches this one, and this one reaches it: they lie on one cycle,
+// and the cycle goes down with this item. Its items are deleted only once the read of the cycle's first item
+// ends, when nothing can refer to them any longer, and they stay on the stack till then, so that a reference
+// to one of them also joins the cycle, whichever item of the cycle the reading began with.
 void PendingRead::fail() {
     s_innermost = m_outer;
+    if (!isIndependent()) {
+        m_doomed = true;
+        joinOuter();
+        return;
+    }
     for (const WaitingItem& waiting : takeWaitingItems())
         waiting.adapter->discard(waiting.item, *waiting.entry);
+}
+
+void PendingRead::joinOuter() const {
+    m_outer->m_oldestDependency = std::min(m_outer->m_oldestDependency, m_oldestDependency);
+    m_outer->m_doomed = m_outer->m_doomed || m_doomed;
 }
 
 void PendingRead::noteUse(const TOCItem& entry) {

@@ -24,9 +24,10 @@ public:
     PendingRead(const PendingRead&) = delete;
     PendingRead& operator=(const PendingRead&) = delete;
 
-    /// One of these ends the read.
+    /// One of these ends the read. `succeed` fails instead, and returns false, when an item that this one
+    /// reaches and that reaches this one has failed.
     /// @{
-    void succeed();
+    bool succeed();
     void fail();
     /// @}
 
@@ -37,7 +38,9 @@ public:
     static void noteUse(const TOCItem& entry);
 
     /// Whether there is an innermost read, and only its own record can still make it fail.
-    static bool isInnermostIndependent() { return s_innermost && s_innermost->isIndependent(); }
+    static bool isInnermostIndependent() {
+        return s_innermost && s_innermost->isIndependent() && !s_innermost->m_doomed;
+    }
 
 private:
     struct WaitingItem {
@@ -48,6 +51,8 @@ private:
     };
 
     bool isIndependent() const { return m_oldestDependency == m_rank; }
+    /// Passes what this read depends on to the read that it is part of.
+    void joinOuter() const;
     Array<WaitingItem> takeWaitingItems();
 
     static inline PendingRead* s_innermost = nullptr;
@@ -58,6 +63,8 @@ private:
     Array<WaitingItem>& m_waiting;
     unsigned m_rank;
     unsigned m_oldestDependency;
+    /// An item on a cycle with this one has failed.
+    bool m_doomed = false;
 };
 
 } // namespace vek

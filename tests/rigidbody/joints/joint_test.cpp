@@ -14,6 +14,7 @@
 #include "rigidbody/vek_rbspringdamper.h"
 #include "support/snapshots.h"
 #include "support/world.h"
+#include "vek_interactionblock.h"
 
 namespace vek::test {
 namespace {
@@ -182,6 +183,64 @@ TEST_F(Joints, OutliveTheirBodiesAndTheirModuleInTheEngine) {
     EXPECT_EQ(module->getSolvedConstraints().getCount(), 0u);
     world.engine.remove(b);
     EXPECT_TRUE(world.engine.destroy(joint));
+}
+
+TEST(JointsToTheWorld, LoseTheAnchorWhenTheModuleLeaves) {
+    struct Case {
+        const char* name;
+        bool anchorIsBody1;
+        RBJoint* (*make)(RigidBody* anchor, RigidBody* body);
+    };
+    const Case cases[] = {
+        {"ball", true,
+         [](auto* anchor, auto* body) -> RBJoint* {
+             return VEK_NEW RBBallJoint(anchor, body, Point(), true);
+         }},
+        {"fixed", false,
+         [](auto* anchor, auto* body) -> RBJoint* {
+             return VEK_NEW RBFixedJoint(body, anchor, Point(), false);
+         }},
+        {"hinge", false,
+         [](auto* anchor, auto* body) -> RBJoint* {
+             return VEK_NEW RBHingeJoint(body, anchor, Point(), xAxis, true);
+         }},
+        {"motor", true,
+         [](auto* anchor, auto* body) -> RBJoint* {
+             auto* motor = VEK_NEW RBLinearMotor(anchor, body, yAxis, 0.f);
+             motor->setMaximumForce(100);
+             return motor;
+         }},
+        {"spring", true,
+         [](auto* anchor, auto* body) -> RBJoint* {
+             auto* spring = VEK_NEW RBSpringDamper(anchor, Point(), body, Point(), 100.f, 5.f, 0.f);
+             spring->setSimulationMode(Mode::Fast);
+             return spring;
+         }},
+    };
+    for (const Case& joint : cases)
+        for (const bool deleteModule : {false, true}) {
+            SCOPED_TRACE(testing::Message() << joint.name << (deleteModule ? ", deleted" : ", removed"));
+            World world;
+            RigidBody* held = world.addBody({0, 0, 0});
+            RigidBody* free = world.addBody({5, 0, 0});
+            auto* inserted = world.insert(joint.make(world.module->getWorldAnchor(), held));
+            world.step();
+
+            if (deleteModule)
+                world.engine.destroy(world.module);
+            else
+                world.engine.remove(world.module);
+            EXPECT_EQ(joint.anchorIsBody1 ? inserted->getRigidBody1() : inserted->getRigidBody2(), nullptr);
+            for (const Item* item : world.engine.getItems())
+                EXPECT_FALSE(itemCast<InteractionBlock>(item));
+            world.step();
+
+            world.engine.insert(deleteModule ? VEK_NEW RigidBodyModule(VEK_NEW HarvaneSolver) : world.module);
+            const Vector lag = free->getVelocity() - held->getVelocity();
+            world.step(3);
+            EXPECT_TRUE(isNear(free->getVelocity() - held->getVelocity(), lag)) << "The joint holds nothing.";
+            EXPECT_EQ(inserted->getConstraintMagnitude(), 0.0f);
+        }
 }
 
 TEST_F(Joints, ACopyHasNoShareInTheBlockOfItsOriginal) {

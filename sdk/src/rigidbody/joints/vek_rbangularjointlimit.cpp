@@ -35,7 +35,7 @@ void RBAngularJointLimit::setLocalAxis2(const Direction& axis) {
 }
 
 void RBAngularJointLimit::onInteract(float) {
-    if (isBroken())
+    if (isBroken() || !hasBodies())
         return;
     if (m_row.getMagnitude() == m_breakThreshold)
         setBroken(true);

@@ -31,7 +31,7 @@ void RBBallJoint::onInsert() {
 }
 
 void RBBallJoint::onInteract(float) {
-    if (isBroken())
+    if (isBroken() || !hasBodies())
         return;
     const Anchors anchors = getAnchors();
     const Point midpoint = anchors.getMidpoint();

@@ -33,7 +33,7 @@ void RBFixedJoint::onInsert() {
 }
 
 void RBFixedJoint::onInteract(float) {
-    if (isBroken())
+    if (isBroken() || !hasBodies())
         return;
     const Anchors anchors = getAnchors();
     const Point midpoint = anchors.getMidpoint();

@@ -22,7 +22,7 @@ RBHingeJoint::RBHingeJoint(RigidBody* body1, RigidBody* body2, const Point& loca
 }
 
 void RBHingeJoint::onInteract(float) {
-    if (isBroken())
+    if (isBroken() || !hasBodies())
         return;
     const Triad triad = getTriad1();
     const Anchors anchors = getAnchors();

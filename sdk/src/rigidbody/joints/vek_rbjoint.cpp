@@ -42,7 +42,8 @@ void RBJoint::announce(DebugObjectType type) {
 }
 
 void RBJoint::collectConstraints(Array<RBConstraint*>* rows) {
-    collectOwnRows(*rows);
+    if (hasBodies())
+        collectOwnRows(*rows);
 }
 
 float RBJoint::getConstraintMagnitude() {
@@ -79,11 +80,15 @@ void RBJoint::handOver(RBConstraint& row) const {
         module->insertConstraint(&row);
 }
 
-void RBJoint::onInsert() {
+void RBJoint::attachRowsToBodies() {
     Array<RBConstraint*>& rows = takeScratchRows();
     collectOwnRows(rows);
     for (RBConstraint* row : rows)
         attachToBodies(*row);
+}
+
+void RBJoint::onInsert() {
+    attachRowsToBodies();
 
     Engine* const engine = getEngine();
     m_membership.engine = engine;
@@ -98,7 +103,7 @@ void RBJoint::onRemove() {
         return;
     // The bodies may overlap, and would sleep on without noticing.
     for (RigidBody* body : {getRigidBody1(), getRigidBody2()}) {
-        if (body->isDynamic())
+        if (body && body->isDynamic())
             body->requestActivation();
     }
 }

@@ -23,7 +23,7 @@ void RBLinearJointLimit::setMaximumDistance(float distance) {
 }
 
 void RBLinearJointLimit::onInteract(float) {
-    if (isBroken())
+    if (isBroken() || !hasBodies())
         return;
     if (m_row.getMagnitude() == m_row.getMaximumMagnitude())
         setBroken(true);

@@ -37,7 +37,7 @@ void RBMotor::onInsert() {
 }
 
 void RBMotor::onInteract(float dt) {
-    m_rowInUse = m_strength > 0;
+    m_rowInUse = m_strength > 0 && hasBodies();
     if (!m_rowInUse)
         return;
     RBConstraint& row = aimRow(dt);

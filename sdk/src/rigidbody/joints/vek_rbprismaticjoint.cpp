@@ -39,7 +39,7 @@ void RBPrismaticJoint::onInsert() {
 }
 
 void RBPrismaticJoint::onInteract(float) {
-    if (isBroken())
+    if (isBroken() || !hasBodies())
         return;
     const Vector orientationError = getOrientationError(getFrame1(), getFrame2(), m_relativeFrame);
     for (int i = 0; i < 3; ++i) {

@@ -22,7 +22,7 @@ RBSlidingJoint::RBSlidingJoint(RigidBody* body1, RigidBody* body2, const Point& 
 }
 
 void RBSlidingJoint::onInteract(float) {
-    if (isBroken())
+    if (isBroken() || !hasBodies())
         return;
     const Anchors anchors = getAnchors();
 
