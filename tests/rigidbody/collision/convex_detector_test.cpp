@@ -70,6 +70,44 @@ TEST(ConvexDetectors, LetEveryShapeRestAndSleepInEitherOrder) {
     }
 }
 
+// The cube starts near enough for a detector, but too far for contacts, and is then put in its place.
+TEST(ConvexDetectors, HoldUpABodySetDownByHand) {
+    const Vector slab(10, 2, 10);
+    const Vector bigCube(2, 2, 2);
+    using Add = std::function<RigidBody*(World&, const Point&, const Vector&, float)>;
+    const Add hull = [](World& world, const Point& at, const Vector& half, float mass) {
+        return addPolyhedron(world, at, half, mass);
+    };
+    const Add box = [](World& world, const Point& at, const Vector& half, float mass) {
+        return world.addBox(at, half, mass);
+    };
+    const struct {
+        const Add& ground;
+        const Add& body;
+    } cases[] = {{hull, hull}, {hull, box}, {box, hull}, {box, box}};
+    constexpr float restHeight = 2.01f;
+    int index = 0;
+    for (const auto& [ground, body] : cases) {
+        World world;
+        ground(world, {0, -2, 0}, slab, 0);
+        RigidBody* cube = body(world, {1, restHeight + 0.35f, 2}, bigCube, 1);
+        world.step();
+        ASSERT_NE(detectorOf(cube), nullptr) << index;
+        cube->setOrigin({1, restHeight, 2});
+        cube->setVelocity({}, true);
+        float lowest = restHeight;
+        float highest = restHeight;
+        for (int step = 0; step < 30; ++step) {
+            world.step();
+            lowest = std::min(lowest, cube->getOrigin().getY());
+            highest = std::max(highest, cube->getOrigin().getY());
+        }
+        EXPECT_GT(lowest, restHeight - 0.015f) << index;
+        EXPECT_LT(highest, restHeight + 0.015f) << index;
+        ++index;
+    }
+}
+
 TEST(ConvexDetectors, LetATumblingCubeLandOnAFace) {
     Random random;
     for (int trial = 0; trial < 20; ++trial) {
