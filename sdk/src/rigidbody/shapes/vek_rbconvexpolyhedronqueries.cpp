@@ -82,16 +82,12 @@ Vector findSeparationFromFaces(const RBConvexPolyhedronGeometry& polyhedron, con
             continue;
         const Vector normal = face.plane.getNormal();
         const auto& corners = face.vertices;
-        // The corners may wind either way around the normal.
-        float winding = 0;
-        for (unsigned i = 0, previous = corners.getCount() - 1; i < corners.getCount(); previous = i++)
-            winding += normal.dot(Vector(corners[previous]->point).cross(Vector(corners[i]->point)));
-
         bool overFace = true;
         for (unsigned i = 0, previous = corners.getCount() - 1; i < corners.getCount(); previous = i++) {
             const Point& start = corners[previous]->point;
             const Vector edge = corners[i]->point - start;
-            if (edge.cross(normal).dot(point - start) * winding > 0) {
+            // The corners wind counter-clockwise around the normal, so this points away from the face.
+            if (edge.cross(normal).dot(point - start) > 0) {
                 overFace = false;
                 float t = 0;
                 LineSegment(start, edge).getSquaredDistanceTo(point, &t);
