@@ -33,15 +33,18 @@ const Array<Plane>& placeFacePlanes(const Polyhedron& polyhedron, const Frame& f
     return planes;
 }
 
-/// The face whose outward normal lies nearest to `direction`, given in the polyhedron's space, and the cosine
-/// between the two.
-std::pair<const Polyhedron::Face*, float> findFacingFace(const Polyhedron& polyhedron,
+/// Of the faces around `vertex`, the one whose outward normal lies nearest to `direction`, given in the
+/// polyhedron's space, and the cosine between the two. The vertex farthest along a direction lies on the face
+/// that is turned to it, if any is.
+std::pair<const Polyhedron::Face*, float> findFacingFace(const Polyhedron::Vertex* vertex,
                                                          const Vector& direction) {
     const Polyhedron::Face* facing = nullptr;
     float cosine = -maxFloat;
-    for (const Polyhedron::Face& face : polyhedron.getFaces()) {
-        if (const float alignment = face.plane.getNormal().dot(direction); alignment > cosine) {
-            facing = &face;
+    if (!vertex)
+        return {facing, cosine};
+    for (const Polyhedron::Face* face : vertex->faces) {
+        if (const float alignment = face->plane.getNormal().dot(direction); alignment > cosine) {
+            facing = face;
             cosine = alignment;
         }
     }
@@ -125,10 +128,11 @@ bool RBConvexPolyhedronDetector::reportFacePatch(const Frame& frame1, const Fram
     if (!(distance < s_maximumMovement))
         return false;
 
-    const auto [face1, cosine1] =
-        findFacingFace(getGeometry1<Polyhedron>(), frame1.transformToLocal(Vector(normal)));
-    const auto [face2, cosine2] =
-        findFacingFace(getGeometry2<Polyhedron>(), frame2.transformToLocal(-Vector(normal)));
+    // The kernel's last supports lie farthest along the normal on either side.
+    const auto [face1, cosine1] = findFacingFace(m_cachedSupport1.get(getGeometry1<Polyhedron>()).vertex,
+                                                 frame1.transformToLocal(Vector(normal)));
+    const auto [face2, cosine2] = findFacingFace(m_cachedSupport2.get(getGeometry2<Polyhedron>()).vertex,
+                                                 frame2.transformToLocal(-Vector(normal)));
     if (!face1 || !face2 || std::min(cosine1, cosine2) < faceCosine)
         return false;
     // Each side that cuts a convex polygon adds at most one corner to it.
