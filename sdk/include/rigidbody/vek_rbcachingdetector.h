@@ -10,7 +10,7 @@ namespace vek {
 ///
 /// An `RBContactManager` keeps the contacts from step to step. The detector also keeps a bound on how far the
 /// shapes can have moved since their distance was measured, so that there is no need to measure again until
-/// `isClose`.
+/// `isClose`. A body or element placed by hand makes it close at once.
 class VEK_API RBCachingDetector : public RBCollisionDetector {
     VEK_ITEM(RBCachingDetector, RBCollisionDetector, 2072)
 
@@ -53,6 +53,8 @@ private:
     static constexpr float unmeasured = -1;
 
     void forgetChangedShapes();
+    void forgetDistanceAfterJump();
+    void forgetDistance();
     float getMovementBound(float dt) const;
 
     float m_lastDistance = unmeasured;
@@ -60,6 +62,7 @@ private:
     RBContactManager m_contactManager;
     RBShapeWatch m_shape1;
     RBShapeWatch m_shape2;
+    RBPlacementWatch m_placements;
     bool m_hasContact = false;
 };
 

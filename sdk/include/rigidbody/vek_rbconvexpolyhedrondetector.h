@@ -10,9 +10,11 @@ namespace vek {
 /// Collides a convex polyhedron with another, or with a box.
 ///
 /// While the shapes are apart it adds one pair of closest points in each step, to a patch of up to four.
-/// Shapes that overlap are pushed apart across the plane that best fits the seam of their surfaces, and may
-/// then come to rest up to one and a half collision epsilons apart. A shape wholly inside the other has no
-/// contact.
+/// Where the closest points lie on two faces within about six degrees of parallel, it adds instead the
+/// corners of one face cut to the sides of the other, as the box detector does, keeping the four that span
+/// the most. Shapes that overlap are pushed apart across the plane that best fits the seam of their surfaces,
+/// and may then come to rest up to one and a half collision epsilons apart. A shape wholly inside the other
+/// has no contact.
 class VEK_API RBConvexPolyhedronDetector : public RBCachingDetector {
     VEK_ITEM(RBConvexPolyhedronDetector, RBCachingDetector, 2028)
 
@@ -29,6 +31,10 @@ public:
 private:
     void detect();
     void handlePenetration(const Frame& frame1, const Frame& frame2);
+
+    /// Reports the corners where two nearly parallel faces touch, if the closest points lie on such faces.
+    /// `distance` is that of the closest points along `normal`, from element 1 towards element 2.
+    bool reportFacePatch(const Frame& frame1, const Frame& frame2, const Direction& normal, float distance);
 
     /// Clips the edges to the region behind the planes, each moved outwards by `margin`. It adds the points
     /// where edges cross the boundary to `points`, and the vertices within it to `vertices`.

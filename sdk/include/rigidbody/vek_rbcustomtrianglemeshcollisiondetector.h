@@ -87,7 +87,7 @@ private:
 
     RBTriangleContactManager m_triangles;
     RBShapeWatch m_shape;
-    unsigned m_versionSum = 0;
+    RBPlacementWatch m_placements;
 };
 
 } // namespace vek

@@ -70,6 +70,44 @@ TEST(ConvexDetectors, LetEveryShapeRestAndSleepInEitherOrder) {
     }
 }
 
+// The cube starts near enough for a detector, but too far for contacts, and is then put in its place.
+TEST(ConvexDetectors, HoldUpABodySetDownByHand) {
+    const Vector slab(10, 2, 10);
+    const Vector bigCube(2, 2, 2);
+    using Add = std::function<RigidBody*(World&, const Point&, const Vector&, float)>;
+    const Add hull = [](World& world, const Point& at, const Vector& half, float mass) {
+        return addPolyhedron(world, at, half, mass);
+    };
+    const Add box = [](World& world, const Point& at, const Vector& half, float mass) {
+        return world.addBox(at, half, mass);
+    };
+    const struct {
+        const Add& ground;
+        const Add& body;
+    } cases[] = {{hull, hull}, {hull, box}, {box, hull}, {box, box}};
+    constexpr float restHeight = 2.01f;
+    int index = 0;
+    for (const auto& [ground, body] : cases) {
+        World world;
+        ground(world, {0, -2, 0}, slab, 0);
+        RigidBody* cube = body(world, {1, restHeight + 0.35f, 2}, bigCube, 1);
+        world.step();
+        ASSERT_NE(detectorOf(cube), nullptr) << index;
+        cube->setOrigin({1, restHeight, 2});
+        cube->setVelocity({}, true);
+        float lowest = restHeight;
+        float highest = restHeight;
+        for (int step = 0; step < 30; ++step) {
+            world.step();
+            lowest = std::min(lowest, cube->getOrigin().getY());
+            highest = std::max(highest, cube->getOrigin().getY());
+        }
+        EXPECT_GT(lowest, restHeight - 0.015f) << index;
+        EXPECT_LT(highest, restHeight + 0.015f) << index;
+        ++index;
+    }
+}
+
 TEST(ConvexDetectors, LetATumblingCubeLandOnAFace) {
     Random random;
     for (int trial = 0; trial < 20; ++trial) {
@@ -261,9 +299,64 @@ TEST(ConvexDetector, MeasuresTheGapBetweenTurnedShapes) {
         box.setOrigin(Point(1, box.getAABBExtent().getY() + gap, 2));
         const Frame frame(box.getBase(), box.getOrigin());
         const auto contacts = findContacts(world, addPolyhedron(world, frame, box.getExtent()));
-        ASSERT_EQ(contacts.size(), 1u) << trial;
-        EXPECT_NEAR(contacts[0].error, gap - 0.01f, 1e-3f) << trial;
-        EXPECT_TRUE(isNear(contacts[0].normal, up, 1e-2f)) << trial;
+        ASSERT_FALSE(contacts.empty()) << trial;
+        EXPECT_NEAR(deepestOf(contacts).error, gap - 0.01f, 1e-3f) << trial;
+        for (const Touch& contact : contacts)
+            EXPECT_TRUE(isNear(contact.normal, up, 1e-2f)) << trial;
+    }
+}
+
+TEST(ConvexDetector, TouchesAFaceAtTheCornersOfWhereItOverlapsTheOther) {
+    constexpr float gap = 0.005f;
+    const Point centre(1, 0.5f + gap, 2);
+    Frame turned(centre);
+    turned.rotate(0, std::atan(1.f), 0);
+    const struct {
+        Vector below;
+        Frame above;
+    } cases[] = {
+        {{5, 0.5f, 5}, Frame(centre)}, // Within a larger face: its own four corners.
+        {cube, turned},                // Across an equal one: four of the eight corners of their overlap.
+    };
+    for (const auto& [below, above] : cases) {
+        World world;
+        addPolyhedron(world, {1, -below.getY(), 2}, below, 0);
+        const auto contacts = findContacts(world, addPolyhedron(world, above, cube));
+        ASSERT_EQ(contacts.size(), 4u);
+        for (const Touch& contact : contacts) {
+            EXPECT_TRUE(isNear(contact.normal, up, 1e-5f));
+            EXPECT_NEAR(contact.error, gap - 0.01f, 1e-4f);
+            const Point onTop = above.transformToLocal(contact.point);
+            const Vector onBottom = contact.point - Point(1, 0, 2);
+            for (const int axis : {0, 2}) {
+                EXPECT_LE(std::abs(onTop[axis]), 0.5015f);
+                EXPECT_LE(std::abs(onBottom[axis]), below[axis] + 0.0015f);
+            }
+        }
+        // They span the patch, rather than crowd at one side of it.
+        float spread = 0;
+        for (const Touch& contact : contacts)
+            spread = std::max(spread, (contact.point - contacts[0].point).getLength());
+        EXPECT_GT(spread, 1.f);
+    }
+}
+
+TEST(ConvexDetector, SlidesFlatOnAFaceWithoutRocking) {
+    for (const bool onHull : {false, true}) {
+        World world;
+        onHull ? addSlab(world) : world.addFloor();
+        RigidBody* body = addPolyhedron(world, {0, 0.51f, 0}, cube);
+        world.step(30);
+        body->setVelocity({3, 0, 0}, true);
+        float verticalSpeed = 0;
+        float spin = 0;
+        for (int step = 0; step < 60; ++step) {
+            world.step();
+            verticalSpeed = std::max(verticalSpeed, std::abs(body->getVelocity().getY()));
+            spin = std::max(spin, body->getAngularVelocity().getLength());
+        }
+        EXPECT_LT(verticalSpeed, 0.01f) << onHull;
+        EXPECT_LT(spin, 0.2f) << onHull;
     }
 }
 

@@ -215,6 +215,34 @@ TEST(ShapeQueries, PolyhedronMatchesItsDistanceFunction) {
     checkShape(Cuboid({0.5f, 1, 1.5f}), boxDistance({0.5f, 1, 1.5f}));
 }
 
+// Too near for the kernel to tell from touching, and on every kind of feature: a face, an edge or a corner.
+TEST(ShapeQueries, PolyhedronFindsItsSurfaceJustOutsideIt) {
+    const Point corner(0.5f, 1, 1.5f);
+    const Cuboid cuboid(corner);
+    Random random;
+    for (const float distance : {1e-2f, 1e-3f, 3e-4f, 1e-4f, 1e-5f}) {
+        for (int i = 0; i < 300 && !HasFailure(); ++i) {
+            const Vector outward = random.vector(2);
+            const Point onSurface(std::clamp(outward[0], -corner[0], corner[0]),
+                                  std::clamp(outward[1], -corner[1], corner[1]),
+                                  std::clamp(outward[2], -corner[2], corner[2]));
+            const Vector away = outward - Vector(onSurface);
+            if (away.getLength() < 0.1f)
+                continue;
+            const Direction normal(away);
+            const Point point = onSurface + normal * distance;
+            SCOPED_TRACE(testing::PrintToString(point) + " at " + std::to_string(distance));
+
+            const Closest closest = findClosest(cuboid, point);
+            EXPECT_FALSE(closest.inside);
+            EXPECT_TRUE(isNear(closest.point, onSurface, 1e-5f));
+            // A millionth off sideways turns the normal by that much over the distance.
+            EXPECT_TRUE(isNear(closest.normal, normal, std::max(1e-3f, 3e-6f / distance)));
+            EXPECT_NEAR(closest.normal.getOriginalLength(), distance, 1e-6f);
+        }
+    }
+}
+
 float distanceToFaces(const RBConvexPolyhedronGeometry& polyhedron, const Point& point) {
     float least = maxFloat;
     for (const auto& face : polyhedron.getFaces()) {

@@ -123,19 +123,6 @@ bool segmentPlaneIntersection(const Point& onPlane, const Vector& inward, Point&
     return false;
 }
 
-/// The same for a polygon. What was its last corner now comes first.
-void clipPolygonToPlane(const Point& onPlane, const Vector& inward, ClipPolygon& polygon) {
-    polygon.rebuild([&](const Point& from, const Point& to) {
-        const float fromHeight = inward.dot(from - onPlane);
-        const float toHeight = inward.dot(to - onPlane);
-        const float span = toHeight - fromHeight;
-        if (fromHeight >= 0)
-            polygon.append(from);
-        if (std::abs(span) >= clipTolerance && (fromHeight < 0) != (toHeight < 0))
-            polygon.append(from + (to - from) * (-fromHeight / span));
-    });
-}
-
 /// Where a box and a triangle overlap, in the box's frame.
 struct Overlap {
     /// From the box towards the triangle.

@@ -14,8 +14,7 @@ RBCachingDetector::~RBCachingDetector() {
 }
 
 void RBCachingDetector::onInsert() {
-    m_lastDistance = unmeasured;
-    m_accumulatedMovement = maxFloat;
+    forgetDistance();
     m_hasContact = false;
     m_contactManager.setVelocityScaling(1);
 }
@@ -39,6 +38,7 @@ void RBCachingDetector::onInteract(float dt) {
         return;
     }
     forgetChangedShapes();
+    forgetDistanceAfterJump();
     m_contactManager.begin(dt);
     s_maximumMovement = getMovementBound(dt);
     m_accumulatedMovement += s_maximumMovement;
@@ -49,9 +49,18 @@ void RBCachingDetector::forgetChangedShapes() {
     const bool changed2 = m_shape2.noticeChange(*getRBElement2());
     if (changed1 || changed2) {
         m_contactManager.clear();
-        m_lastDistance = unmeasured;
-        m_accumulatedMovement = maxFloat;
+        forgetDistance();
     }
+}
+
+void RBCachingDetector::forgetDistanceAfterJump() {
+    if (m_placements.noticeJump(*getRBElement1(), *getRBElement2()))
+        forgetDistance();
+}
+
+void RBCachingDetector::forgetDistance() {
+    m_lastDistance = unmeasured;
+    m_accumulatedMovement = maxFloat;
 }
 
 float RBCachingDetector::getMovementBound(float dt) const {

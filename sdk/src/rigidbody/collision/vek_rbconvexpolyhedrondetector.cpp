@@ -1,6 +1,7 @@
 #include "rigidbody/vek_rbconvexpolyhedrondetector.h"
 
 #include "rigidbody/collision/vek_edgeclip.h"
+#include "rigidbody/collision/vek_slabclipping.h"
 #include "rigidbody/collision/vek_witnesspoints.h"
 #include "rigidbody/vek_gjkcontext.h"
 #include "vek_flushableobjectagent.h"
@@ -30,6 +31,52 @@ const Array<Plane>& placeFacePlanes(const Polyhedron& polyhedron, const Frame& f
     for (const Polyhedron::Face& face : polyhedron.getFaces())
         planes.append(frame.transformToParent(face.plane));
     return planes;
+}
+
+/// Of the faces around `vertex`, the one whose outward normal lies nearest to `direction`, given in the
+/// polyhedron's space, and the cosine between the two. The vertex farthest along a direction lies on the face
+/// that is turned to it, if any is.
+std::pair<const Polyhedron::Face*, float> findFacingFace(const Polyhedron::Vertex* vertex,
+                                                         const Vector& direction) {
+    const Polyhedron::Face* facing = nullptr;
+    float cosine = -maxFloat;
+    if (!vertex)
+        return {facing, cosine};
+    for (const Polyhedron::Face* face : vertex->faces) {
+        if (const float alignment = face->plane.getNormal().dot(direction); alignment > cosine) {
+            facing = face;
+            cosine = alignment;
+        }
+    }
+    return {facing, cosine};
+}
+
+/// The corners of a face in the parent space of `frame`.
+ClipPolygon placeCorners(const Polyhedron::Face& face, const Frame& frame) {
+    ClipPolygon corners;
+    for (const Polyhedron::Vertex* vertex : face.vertices)
+        corners.append(vertex->getPoint(frame));
+    return corners;
+}
+
+/// Keeps at most `patchSize` corners of a patch that faces along `normal`, so that the contact manager, which
+/// keeps no more, need not trade one for another in every step: the deepest, the farthest from it, and the
+/// farthest on either side of the line between those two.
+void keepWidestCorners(ClipPolygon& patch, const Direction& normal) {
+    if (patch.getCount() <= static_cast<int>(patchSize))
+        return;
+    const auto farthest = [&](auto measure) {
+        return *std::max_element(patch.begin(), patch.end(),
+                                 [&](const Point& a, const Point& b) { return measure(a) < measure(b); });
+    };
+    const Point deepest = farthest([&](const Point& corner) { return -normal.dot(corner); });
+    const Point across = farthest([&](const Point& corner) { return (corner - deepest).getLengthSquared(); });
+    const Vector side = normal.cross(across - deepest);
+    const Point left = farthest([&](const Point& corner) { return side.dot(corner - deepest); });
+    const Point right = farthest([&](const Point& corner) { return -side.dot(corner - deepest); });
+    patch.clear();
+    for (const Point& corner : {deepest, left, across, right})
+        patch.append(corner);
 }
 
 } // namespace
@@ -63,10 +110,64 @@ void RBConvexPolyhedronDetector::detect() {
     m_cachedSupport1.set(geometry1, gjk.s_hintA);
     m_cachedSupport2.set(geometry2, gjk.s_hintB);
 
-    if (gjk.overlaps())
+    if (gjk.overlaps()) {
         handlePenetration(frame1, frame2);
-    else if (const auto closest = findWitnessPoints(gjk, frame1, frame2, getCollisionEpsilon()))
-        reportClosestPoint(closest->onA, closest->onB, closest->normal);
+    } else if (const auto closest = findWitnessPoints(gjk, frame1, frame2, getCollisionEpsilon())) {
+        if (!reportFacePatch(frame1, frame2, closest->normal,
+                             closest->normal.dot(closest->onB - closest->onA)))
+            reportClosestPoint(closest->onA, closest->onB, closest->normal);
+    }
+}
+
+// One pair of closest points a step leaves a face that rests or slides on a face with a contact or two, which
+// rock it. As two boxes do, the faces then touch at the corners of the one cut to the sides of the other.
+bool RBConvexPolyhedronDetector::reportFacePatch(const Frame& frame1, const Frame& frame2,
+                                                 const Direction& normal, float distance) {
+    // As near to parallel as the faces that the box detector takes for a patch.
+    constexpr float faceCosine = 0.995f;
+    if (!(distance < s_maximumMovement))
+        return false;
+
+    // The kernel's last supports lie farthest along the normal on either side.
+    const auto [face1, cosine1] = findFacingFace(m_cachedSupport1.get(getGeometry1<Polyhedron>()).vertex,
+                                                 frame1.transformToLocal(Vector(normal)));
+    const auto [face2, cosine2] = findFacingFace(m_cachedSupport2.get(getGeometry2<Polyhedron>()).vertex,
+                                                 frame2.transformToLocal(-Vector(normal)));
+    if (!face1 || !face2 || std::min(cosine1, cosine2) < faceCosine)
+        return false;
+    // Each side that cuts a convex polygon adds at most one corner to it.
+    if (face1->vertices.getCount() + face2->vertices.getCount() >
+        static_cast<unsigned>(ClipPolygon::capacity))
+        return false;
+
+    // The face that lies across the closest direction is the reference; the other is cut to its sides.
+    const bool firstIsReference = cosine1 >= cosine2;
+    const Frame& referenceFrame = firstIsReference ? frame1 : frame2;
+    const Polyhedron::Face& reference = firstIsReference ? *face1 : *face2;
+    ClipPolygon patch = firstIsReference ? placeCorners(*face2, frame2) : placeCorners(*face1, frame1);
+
+    const Direction outward = referenceFrame.transformToParent(reference.plane.getNormal());
+    const ClipPolygon referenceCorners = placeCorners(reference, referenceFrame);
+    for (int i = 0, previous = referenceCorners.getCount() - 1; i < referenceCorners.getCount();
+         previous = i++) {
+        const Point& start = referenceCorners[previous];
+        const Direction inward(outward.cross(referenceCorners[i] - start));
+        clipPolygonToPlane(start - inward * clipTolerance, inward, patch);
+    }
+    if (patch.isEmpty())
+        return false;
+    keepWidestCorners(patch, outward);
+
+    const Point onReference = referenceCorners[0];
+    const float lift = 0.25f * getCollisionEpsilon();
+    const Direction towardsSecond = firstIsReference ? outward : -outward;
+    for (const Point& corner : patch) {
+        const Point onSurface = corner - outward * outward.dot(corner - onReference);
+        const Point& point1 = firstIsReference ? onSurface : corner;
+        const Point& point2 = firstIsReference ? corner : onSurface;
+        reportClosestPoint(point1 + towardsSecond * lift, point2 - towardsSecond * lift, towardsSecond);
+    }
+    return true;
 }
 
 void RBConvexPolyhedronDetector::handlePenetration(const Frame& frame1, const Frame& frame2) {

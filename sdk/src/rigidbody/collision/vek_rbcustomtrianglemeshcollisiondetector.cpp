@@ -65,11 +65,8 @@ void RBCustomTriangleMeshCollisionDetector::onInteract(float dt) {
     m_triangles.begin(box, s_maximumMovement);
 }
 
-/// The versions count the placements by the host, which velocities know nothing of.
 void RBCustomTriangleMeshCollisionDetector::forgetDistancesAfterJump() {
-    const unsigned sum = getRigidBody1()->getVersion() + getRigidBody2()->getVersion() +
-                         getElement1()->getVersion() + getElement2()->getVersion();
-    if (std::exchange(m_versionSum, sum) != sum)
+    if (m_placements.noticeJump(*getRBElement1(), *getRBElement2()))
         m_triangles.voidTriangleDistances();
 }
 

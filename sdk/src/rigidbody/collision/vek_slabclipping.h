@@ -13,6 +13,9 @@ inline constexpr float clipTolerance = 0.001f;
 /// The points of a contact patch: a corner, the ends of an edge, or the corners of a polygon in order.
 class ClipPolygon {
 public:
+    /// No convex polygon comes near it. Points beyond it are dropped.
+    static constexpr int capacity = 20;
+
     ClipPolygon() {}
     // Only the corners in use are copied; the storage beyond them is never read.
     ClipPolygon(const ClipPolygon& other) : m_count(other.m_count) {
@@ -38,7 +41,6 @@ public:
 
     void clear() { m_count = 0; }
 
-    /// No convex polygon comes near the capacity. Points beyond it are dropped.
     void append(const Point& point) {
         if (m_count < capacity)
             m_points[m_count++] = point;
@@ -54,8 +56,6 @@ public:
     }
 
 private:
-    static constexpr int capacity = 20;
-
     // Left unset until appended to: a patch is made for every pair in every step.
     union {
         Point m_points[capacity];
@@ -116,6 +116,19 @@ inline void clipPolygonToSlab(int axis, const Vector& halfExtents, ClipPolygon& 
             if (side != 0)
                 polygon.append(from + (to - from) * ((static_cast<float>(side) * bound - from[axis]) / span));
         }
+    });
+}
+
+/// Cuts a polygon to the side of a plane that `inward` points to. What was its last corner now comes first.
+inline void clipPolygonToPlane(const Point& onPlane, const Vector& inward, ClipPolygon& polygon) {
+    polygon.rebuild([&](const Point& from, const Point& to) {
+        const float fromHeight = inward.dot(from - onPlane);
+        const float toHeight = inward.dot(to - onPlane);
+        const float span = toHeight - fromHeight;
+        if (fromHeight >= 0)
+            polygon.append(from);
+        if (std::abs(span) >= clipTolerance && (fromHeight < 0) != (toHeight < 0))
+            polygon.append(from + (to - from) * (-fromHeight / span));
     });
 }
 

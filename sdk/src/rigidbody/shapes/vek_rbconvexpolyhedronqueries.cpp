@@ -3,6 +3,7 @@
 #include "rigidbody/vek_float4.h"
 #include "rigidbody/vek_gjkcontext.h"
 #include "rigidbody/vek_rbspheregeometry.h"
+#include "vek_linesegment.h"
 #include "vek_profiler.h"
 #include "vek_rayhits.h"
 
@@ -58,6 +59,43 @@ std::optional<Vector> findSeparation(const RBConvexPolyhedronGeometry& polyhedro
     if (kernel.overlaps())
         return std::nullopt;
     return kernel.getSeparationVector();
+}
+
+// From the surface to a point outside, found face by face. It serves where the kernel cannot tell the point
+// from touching: only the faces that the point lies in front of can hold the nearest surface point, and of
+// such a face, its inside or one of its edges.
+Vector findSeparationFromFaces(const RBConvexPolyhedronGeometry& polyhedron, const Point& point) {
+    float leastSquaredDistance = maxFloat;
+    Vector separation;
+    const auto offer = [&](const Vector& candidate) {
+        if (const float squaredDistance = candidate.getLengthSquared();
+            squaredDistance < leastSquaredDistance) {
+            leastSquaredDistance = squaredDistance;
+            separation = candidate;
+        }
+    };
+    for (const Face& face : polyhedron.getFaces()) {
+        const float height = face.plane.getNormalProjection(point);
+        if (!(height > 0))
+            continue;
+        const Vector normal = face.plane.getNormal();
+        const auto& corners = face.vertices;
+        bool overFace = true;
+        for (unsigned i = 0, previous = corners.getCount() - 1; i < corners.getCount(); previous = i++) {
+            const Point& start = corners[previous]->point;
+            const Vector edge = corners[i]->point - start;
+            // The corners wind counter-clockwise around the normal, so this points away from the face.
+            if (edge.cross(normal).dot(point - start) > 0) {
+                overFace = false;
+                float t = 0;
+                LineSegment(start, edge).getSquaredDistanceTo(point, &t);
+                offer(point - (start + edge * t));
+            }
+        }
+        if (overFace)
+            offer(normal * height);
+    }
+    return separation;
 }
 
 } // namespace
@@ -149,12 +187,17 @@ Point RBConvexPolyhedronGeometry::getClosestPoint(const Point& point, bool* insi
     if (isEmpty())
         return answerOutside(Vector(point));
 
-    // The nearest face answers for points inside, and for those too close for the kernel to tell apart.
+    // The nearest face answers for points inside and on the surface.
     const Plane& plane = findHighestPlane(point);
     const float height = plane.getNormalProjection(point);
-    if (height >= 0)
+    if (height >= 0) {
         if (const auto separation = findSeparation(*this, point))
             return answerOutside(*separation);
+        if (height > 0)
+            if (const Vector separation = findSeparationFromFaces(*this, point);
+                separation.getLengthSquared() > 0)
+                return answerOutside(separation);
+    }
 
     setIfWanted(inside, height <= 0);
     setIfWanted(normal, plane.getNormal());
