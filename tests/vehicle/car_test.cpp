@@ -375,6 +375,7 @@ TEST_F(CarScenes, AMalformedCarFailsTheLoadAndIsNotKept) {
         {R"(<vcar name="car" inertia="-2"/>)", "'inertia' must be positive"},
         {R"(<vcar name="car" inertia="1 0 1"/>)", "'inertia' of a car must be positive"},
         {R"(<vcar name="car" inertia="1 1 1 2 0 0"/>)", "'inertia' of a car must be positive"},
+        {R"(<vcar name="car" inertia="1 1 1 0.9 0.9 -0.9"/>)", "'inertia' of a car must be positive"},
         {R"(<vcar name="car" ackerman="1e99"/>)", "Number out of range in 'ackerman'"},
         {R"(<vcar name="car"><motor driveconstant1="-1e99"/></vcar>)",
          "Number out of range in 'driveconstant1'"},
