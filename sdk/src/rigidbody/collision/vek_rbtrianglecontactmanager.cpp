@@ -165,7 +165,7 @@ void RBTriangleContactManager::reportContact(const Point& point1, const Point& p
         const Point local = meshFrame.transformToLocal(point1);
         if (isOnEdgeOrVertex && !s_currentAABB.contains(local))
             return;
-        if (!straighten(surfaceNormal, local, meshFrame))
+        if (!straighten(surfaceNormal, local, meshFrame, normal.dot(point2 - point1) < 0))
             return;
     }
     getContacts().append({s_currentClosestFeature, s_currentClosestFeatureNumber, triangle.getIndex(),
@@ -173,11 +173,12 @@ void RBTriangleContactManager::reportContact(const Point& point1, const Point& p
 }
 
 /// On level ground, a normal that is not the face's comes from a neighbour's edge or vertex. At a flat
-/// one, the neighbour that holds the shape's foot gives the contact with its face, so this one goes.
-/// From within the face, the normal leans over the feature that lies farthest along it: a vertex, or an
-/// edge when its two ends lie equally far. Where that is flat, the surface there is the triangle's plane.
-bool RBTriangleContactManager::straighten(Direction& normal, const Point& point1,
-                                          const Frame& meshFrame) const {
+/// one, the neighbour that holds the shape's foot gives the contact with its face, so this one goes;
+/// but not while the shape is sunk in, when every push out counts. Otherwise the normal leans over the
+/// feature that lies farthest along it: a vertex, or an edge when its two ends lie equally far. Where
+/// that is flat, the surface there is the triangle's plane.
+bool RBTriangleContactManager::straighten(Direction& normal, const Point& point1, const Frame& meshFrame,
+                                          bool penetrates) const {
     // Nearer the face's normal than this, and there is nothing to straighten.
     constexpr float alignedCosine = 0.999999f;
     // The ends of an edge lie equally far when they differ by this share of its length.
@@ -195,7 +196,7 @@ bool RBTriangleContactManager::straighten(Direction& normal, const Point& point1
     corners.getSquaredDistanceTo(point1, &s, &t);
     const auto [feature, number] = findFeatureAt(s, t);
     const auto local = static_cast<unsigned>(number);
-    if (feature != Feature::Face)
+    if (feature != Feature::Face && !penetrates)
         return !(feature == Feature::Edge ? triangle.isEdgeFlat(local) : triangle.isVertexFlat(local));
 
     float reach[3];
