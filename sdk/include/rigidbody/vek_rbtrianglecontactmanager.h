@@ -109,6 +109,7 @@ private:
     static int s_currentTriangle;
     static Feature s_currentClosestFeature;
     static unsigned s_currentClosestFeatureNumber;
+    static int s_currentClosestFeatureLocal; ///< 0, 1 or 2 within the triangle.
     static AABB s_currentAABB;
 
     RBTriangleManager<TriangleDistance> m_triangleManager;

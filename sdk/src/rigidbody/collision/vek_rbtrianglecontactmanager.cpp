@@ -4,6 +4,9 @@
 #include "vek_flushableobjectagent.h"
 #include "vek_remotedebug.h"
 
+#include <tuple>
+#include <utility>
+
 namespace vek {
 
 namespace {
@@ -33,6 +36,7 @@ float RBTriangleContactManager::s_maximumMovement = 0;
 int RBTriangleContactManager::s_currentTriangle = -1;
 RBTriangleContactManager::Feature RBTriangleContactManager::s_currentClosestFeature = Feature::Face;
 unsigned RBTriangleContactManager::s_currentClosestFeatureNumber = 0;
+int RBTriangleContactManager::s_currentClosestFeatureLocal = 0;
 AABB RBTriangleContactManager::s_currentAABB;
 
 Array<unsigned>& RBTriangleContactManager::getVoidedEdges() {
@@ -113,6 +117,7 @@ void RBTriangleContactManager::reportClosestFeature(Feature feature, int number,
                                                      : 0;
     s_currentClosestFeature = feature;
     s_currentClosestFeatureNumber = id;
+    s_currentClosestFeatureLocal = number;
 
     // No other edge or vertex of this triangle can be the closest feature of the mesh.
     Array<unsigned>& voidedEdges = getVoidedEdges();
@@ -191,10 +196,14 @@ bool RBTriangleContactManager::straighten(Direction& normal, const Point& point1
     if (triangle.getFlatFeatures() == 0 || std::abs(face.dot(lean)) > alignedCosine)
         return true;
 
-    float s = 0;
-    float t = 0;
-    corners.getSquaredDistanceTo(point1, &s, &t);
-    const auto [feature, number] = findFeatureAt(s, t);
+    // A contact counted as the face's, for its direction or its depth, may still lie on the rim.
+    auto [feature, number] = std::pair(s_currentClosestFeature, s_currentClosestFeatureLocal);
+    if (feature == Feature::Face && !penetrates) {
+        float s = 0;
+        float t = 0;
+        corners.getSquaredDistanceTo(point1, &s, &t);
+        std::tie(feature, number) = findFeatureAt(s, t);
+    }
     const auto local = static_cast<unsigned>(number);
     if (feature != Feature::Face && !penetrates)
         return !(feature == Feature::Edge ? triangle.isEdgeFlat(local) : triangle.isVertexFlat(local));
