@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "rigidbody/vek_rbcustomtrianglemeshgeometry.h"
 #include "vek_buffer.h"
 
@@ -82,6 +84,10 @@ private:
     /// These take grid coordinates. A point beside the grid stands for the nearest on its border.
     /// @{
     CellPoint locate(const Point& point) const;
+
+    /// The unit normal of the first or the second triangle of a cell, or none outside the grid.
+    std::optional<Direction> getCellNormal(long column, long row, bool second) const;
+    unsigned char findFlatFeatures(unsigned column, unsigned row, bool second) const;
     float heightAt(const Point& point) const;
     Direction normalAt(const Point& point) const;
     float deltaheight(const Point& point) const { return point.getY() - heightAt(point); }

@@ -30,11 +30,37 @@ public:
     /// parallel.
     static bool isValid(const Point& a, const Point& b, const Point& c);
 
+    /// An edge is flat where the two triangles that share it have normals within this cosine of each
+    /// other; a vertex, where every edge at it is flat and every triangle around it lies within this
+    /// cosine of the triangle at hand. The mesh detectors treat flat edges and vertices as part of the
+    /// surface's plane (`RBTriangleContactManager::reportContact`); any other edge or vertex (a step, a
+    /// ridge, a border of the surface) keeps the direction between the closest points.
+    static constexpr float flatCosine = 0.99f;
+
+    /// Whether the triangles with these unit normals lie nearly in one plane.
+    static bool areFlat(const Direction& normal1, const Direction& normal2) {
+        return normal1.dot(normal2) > flatCosine;
+    }
+
+    /// Edge 0 joins vertices 0 and 1, edge 1 vertices 0 and 2, edge 2 vertices 1 and 2.
+    static constexpr unsigned char flatEdge(unsigned edge) { return static_cast<unsigned char>(1u << edge); }
+    static constexpr unsigned char flatVertex(unsigned vertex) {
+        return static_cast<unsigned char>(8u << vertex);
+    }
+
+    /// The `flatEdge` and `flatVertex` bits of the triangle. A source that knows no neighbours, such as
+    /// a host's own mesh, leaves them 0: then every edge and vertex keeps its contacts as they are.
+    unsigned char getFlatFeatures() const { return m_flatFeatures; }
+    void setFlatFeatures(unsigned char features) { m_flatFeatures = features; }
+    bool isEdgeFlat(unsigned edge) const { return (m_flatFeatures & flatEdge(edge)) != 0; }
+    bool isVertexFlat(unsigned vertex) const { return (m_flatFeatures & flatVertex(vertex)) != 0; }
+
 private:
     Triangle m_triangle;
     int m_index = 0;
     RBMaterial* m_material = nullptr;
     int m_extraData = 0;
+    unsigned char m_flatFeatures = 0;
 };
 
 } // namespace vek

@@ -66,7 +66,11 @@ public:
     /// @}
 
     /// Reports a contact on the feature reported last, in world space. `point2`, `body` and `material` are
-    /// the shape's.
+    /// the shape's. On a triangle whose source knows its neighbours (`RBTriangle::getFlatFeatures`), a
+    /// contact that is not along the triangle's normal and has a gap of 0 or more is dropped where
+    /// `point1` lies on a flat edge or vertex, since a neighbour in the same plane holds the shape. Any
+    /// other such contact whose `normal` leans over a flat edge or vertex takes the triangle's normal, on
+    /// the side of the centre of the box given to `begin`, and its gap is measured along that.
     void reportContact(const Point& point1, const Point& point2, const Direction& normal, RigidBody* body,
                        RBMaterial* material);
 
@@ -96,6 +100,8 @@ private:
     RigidBody* getTriangleBody() const;
     RBCustomTriangleMeshGeometry* getTriangleGeometry() const;
 
+    static std::pair<Feature, int> findFeatureAt(float s, float t);
+    bool straighten(Direction& normal, const Point& point1, const Frame& meshFrame, bool penetrates) const;
     void insertCandidates();
     void insert(const Contact& candidate);
 
@@ -103,6 +109,7 @@ private:
     static int s_currentTriangle;
     static Feature s_currentClosestFeature;
     static unsigned s_currentClosestFeatureNumber;
+    static int s_currentClosestFeatureLocal; ///< 0, 1 or 2 within the triangle.
     static AABB s_currentAABB;
 
     RBTriangleManager<TriangleDistance> m_triangleManager;

@@ -190,6 +190,7 @@ private:
     void precalcFeatures();
     void buildTree();
     void findLoneTriangle();
+    void findFlatFeatures();
 
     void writeArrays(SerializeOutputAdapter* out) const;
     void readArrays(SerializeInputAdapter* in);
@@ -224,6 +225,7 @@ private:
 
     Array<RBMaterial*> m_materialTable;
     Buffer<unsigned char> m_triangleMaterials;
+    Buffer<unsigned char> m_flatFeatures; ///< `RBTriangle::getFlatFeatures` of each triangle.
 
     AABBOptimizedTree m_tree;
     std::optional<unsigned> m_loneTriangle; ///< The only valid triangle, over which a tree has no nodes.

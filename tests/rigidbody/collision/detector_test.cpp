@@ -125,6 +125,135 @@ TEST(MeshDetectors, FollowAReloadedField) {
     EXPECT_TRUE(settlesAt(world, ball, -0.5f));
 }
 
+/// Where shapes come down on the seams of the level ground of `addTerrain`: an inner vertex at the
+/// origin, edges along both axes and a cell's diagonal from (0, 5) to (5, 0).
+const struct {
+    const char* name;
+    Point point;
+    Vector offset;
+} seams[] = {
+    {"vertex +x", {}, {0.036f, 0, 0}},
+    {"vertex -x", {}, {-0.036f, 0, 0}},
+    {"vertex +z", {}, {0, 0, 0.036f}},
+    {"vertex -z", {}, {0, 0, -0.036f}},
+    {"vertex +x+z", {}, {0.025f, 0, 0.025f}},
+    {"vertex -x-z", {}, {-0.025f, 0, -0.025f}},
+    {"vertex +x-z", {}, {0.025f, 0, -0.025f}},
+    {"vertex -x+z", {}, {-0.025f, 0, 0.025f}},
+    {"edge x +", {0, 0, 2.5f}, {0.02f, 0, 0}},
+    {"edge x -", {0, 0, 2.5f}, {-0.02f, 0, 0}},
+    {"edge z +", {2.5f, 0, 0}, {0, 0, 0.02f}},
+    {"edge z -", {2.5f, 0, 0}, {0, 0, -0.02f}},
+    {"diagonal +", {2.5f, 0, 2.5f}, {0.014f, 0, 0.014f}},
+    {"diagonal -", {2.5f, 0, 2.5f}, {-0.014f, 0, -0.014f}},
+};
+
+float horizontalDistance(const Point& a, const Point& b) {
+    return Vector(a.getX() - b.getX(), 0, a.getZ() - b.getZ()).getLength();
+}
+
+TEST(MeshDetectors, LetBallsAndCapsulesRestNearTheSeamsOfLevelGround) {
+    for (const ElementId kind : triangleSources) {
+        for (const auto& seam : seams) {
+            SCOPED_TRACE(testing::Message() << static_cast<int>(kind) << " " << seam.name);
+            World world;
+            addTerrain(world, kind);
+            const Point start = seam.point + seam.offset;
+            RigidBody* ball = world.addSphere(start + Vector(0, 0.6f, 0), 0.5f);
+            // Five further on, every seam lies as it does here.
+            RigidBody* capsule = world.addCapsule(start + Vector(0, 0.35f, 5), {0.5f, 0, 0.2f}, 0.25f);
+            const Point capsuleStart = capsule->getOrigin();
+            world.step(120);
+            // The landing nudges it a little, as it does on a box.
+            EXPECT_LT(horizontalDistance(capsule->getOrigin(), capsuleStart), 0.02f);
+            world.step(480);
+            EXPECT_LT(horizontalDistance(ball->getOrigin(), start), 0.01f);
+            EXPECT_LT(ball->getVelocity().getLength(), 0.01f);
+        }
+    }
+}
+
+TEST(MeshDetectors, LandWithoutFrictionAndWithoutBeingThrownSideways) {
+    const std::function<RigidBody*(World&, const Frame&)> shapes[] = {
+        [](World& world, const Frame& pose) {
+            return world.addBox(pose, {0.5f, 0.5f, 0.5f});
+        },
+        [](World& world, const Frame& pose) {
+            return world.addCapsule(pose, {0.3f, 0, 0}, 0.3f);
+        },
+        [](World& world, const Frame& pose) {
+            return addPolyhedron(world, pose, {0.5f, 0.3f, 0.4f});
+        },
+    };
+    for (const ElementId kind : triangleSources) {
+        for (std::size_t shape = 0; shape < std::size(shapes); ++shape) {
+            for (const auto& seam : seams) {
+                SCOPED_TRACE(testing::Message()
+                             << static_cast<int>(kind) << " shape " << shape << " " << seam.name);
+                World world;
+                world.material->setNominalStaticFriction(0);
+                world.material->setNominalDynamicFriction(0);
+                addTerrain(world, kind);
+                Frame pose(seam.point + seam.offset * 10 + Vector(0, 2, 0));
+                pose.rotate({0.3f, 0.5f, 0.2f}, pose.getOrigin());
+                RigidBody* body = shapes[shape](world, pose);
+                body->setVelocity({0, -60, 0}, true);
+                float sideways = 0;
+                for (int step = 0; step < 60; ++step) {
+                    world.step();
+                    const Vector velocity = body->getVelocity();
+                    sideways = std::max(sideways, Vector(velocity.getX(), 0, velocity.getZ()).getLength());
+                }
+                EXPECT_LT(sideways, 0.1f);
+            }
+        }
+    }
+}
+
+/// How far a turned box that slides over level ground at 3 m/s with a friction of 0.25 goes, and the
+/// least upward part of its contacts' normals on the way.
+struct Slide {
+    float distance = 0;
+    float leastUpward = 1;
+};
+
+Slide slideBox(const std::function<void(World&)>& addGround, float angle) {
+    World world;
+    world.material->setNominalStaticFriction(0.5f);
+    world.material->setNominalDynamicFriction(0.5f);
+    addGround(world);
+    Frame pose(Point(-0.9f, 0.5f, 2.4f));
+    pose.rotate({0, angle, 0}, pose.getOrigin());
+    RigidBody* box = world.addBox(pose, {0.5f, 0.5f, 0.5f});
+    box->setVelocity({3, 0, 0}, true);
+    Slide slide;
+    for (int step = 0; step < 120; ++step) {
+        world.step();
+        for (RBConstraint* row : world.module->getSolvedConstraints()) {
+            if (const auto* contact = itemCast<RBContactConstraint>(row))
+                slide.leastUpward = std::min(slide.leastUpward, std::abs(contact->getAxis().getY()));
+        }
+    }
+    slide.distance = box->getOrigin().getX() + 0.9f;
+    return slide;
+}
+
+TEST(MeshDetectors, LetABoxSlideOverTheSeamsAsOverABox) {
+    for (const float angle : {0.3f, 0.7f}) {
+        const Slide onBox = slideBox([](World& world) { world.addFloor(); }, angle);
+        // Sliding stops after v² / (2 µ g), and a little later for the time it takes to settle.
+        ASSERT_NEAR(onBox.distance, 1.8f, 0.1f);
+        for (const ElementId kind : triangleSources) {
+            for (const int cells : {20, 40}) {
+                SCOPED_TRACE(testing::Message() << static_cast<int>(kind) << " " << angle << " " << cells);
+                const Slide onMesh = slideBox([&](World& world) { addTerrain(world, kind, cells); }, angle);
+                EXPECT_NEAR(onMesh.distance, onBox.distance, 0.02f);
+                EXPECT_GT(onMesh.leastUpward, std::cos(0.01f));
+            }
+        }
+    }
+}
+
 TEST(Detectors, GiveTheirContactsBackWhenFlushedOrLeftWithoutAModule) {
     World world;
     addTerrain(world, ElementId::TriangleMesh);

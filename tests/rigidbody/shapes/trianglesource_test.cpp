@@ -1,5 +1,7 @@
 #include "terrain.h"
 
+#include "support/grounds.h"
+
 #include "rigidbody/vek_rbheightfieldelement.h"
 #include "rigidbody/vek_rbmaterial.h"
 #include "rigidbody/vek_rbtrianglemeshelement.h"
@@ -134,6 +136,51 @@ TEST(TriangleSources, ElementsBoundTheirGeometriesInAnyFrame) {
         bounds.enlarge(1e-4f);
         for (const Point& vertex : terrain.vertices)
             EXPECT_TRUE(bounds.contains(frame.transformToParent(vertex))) << element->getClassName();
+    }
+}
+
+TEST(TriangleSources, MarkTheEdgesAndVerticesWhereTheGroundIsFlat) {
+    // Roofs over 4 by 4 cells of 5 with their ridge along x = 0: the steep one turns by 53° there, the
+    // gentle one by 5.7°, which is within the tolerance.
+    const struct {
+        const char* name;
+        float slope;
+        bool isRidgeFlat;
+    } roofs[] = {{"level", 0, true}, {"gentle", 0.05f, true}, {"steep", 0.5f, false}};
+    const auto isOnBorder = [](const Point& point) {
+        return std::max(std::abs(point.getX()), std::abs(point.getZ())) > 9.9f;
+    };
+    for (const auto& roof : roofs) {
+        const HeightFunction height = [&](float x, float) { return -roof.slope * std::abs(x); };
+        RBHeightFieldGeometry field;
+        loadGrid(field, 4, 20, height);
+        Mesh mesh;
+        loadGrid(mesh, 4, 20, height);
+        for (const RBCustomTriangleMeshGeometry* source :
+             {static_cast<RBCustomTriangleMeshGeometry*>(&field),
+              static_cast<RBCustomTriangleMeshGeometry*>(&mesh)}) {
+            SCOPED_TRACE(testing::Message() << roof.name << " " << source->getClassName());
+            Array<RBTriangle> triangles;
+            source->collectTriangles(AABB(Point(), {20, 20, 20}), &triangles, nullptr, nullptr);
+            ASSERT_EQ(triangles.getCount(), 32u);
+            for (const RBTriangle& triangle : triangles) {
+                const Triangle& corners = triangle.getTriangle();
+                const auto isOnRidge = [&](const Point& point) { return std::abs(point.getX()) < 0.1f; };
+                for (unsigned vertex = 0; vertex < 3; ++vertex) {
+                    const Point& point = corners.getVertex(vertex);
+                    const bool isFlat = !isOnBorder(point) && (roof.isRidgeFlat || !isOnRidge(point));
+                    EXPECT_EQ(triangle.isVertexFlat(vertex), isFlat) << testing::PrintToString(point);
+                }
+                const unsigned ends[][2] = {{0, 1}, {0, 2}, {1, 2}};
+                for (unsigned edge = 0; edge < 3; ++edge) {
+                    const Point& a = corners.getVertex(ends[edge][0]);
+                    const Point& b = corners.getVertex(ends[edge][1]);
+                    const Point middle = a.getMidpointTo(b);
+                    const bool isFlat = !isOnBorder(middle) && (roof.isRidgeFlat || !isOnRidge(middle));
+                    EXPECT_EQ(triangle.isEdgeFlat(edge), isFlat) << testing::PrintToString(middle);
+                }
+            }
+        }
     }
 }
 

@@ -4,6 +4,9 @@
 #include "vek_flushableobjectagent.h"
 #include "vek_remotedebug.h"
 
+#include <tuple>
+#include <utility>
+
 namespace vek {
 
 namespace {
@@ -33,6 +36,7 @@ float RBTriangleContactManager::s_maximumMovement = 0;
 int RBTriangleContactManager::s_currentTriangle = -1;
 RBTriangleContactManager::Feature RBTriangleContactManager::s_currentClosestFeature = Feature::Face;
 unsigned RBTriangleContactManager::s_currentClosestFeatureNumber = 0;
+int RBTriangleContactManager::s_currentClosestFeatureLocal = 0;
 AABB RBTriangleContactManager::s_currentAABB;
 
 Array<unsigned>& RBTriangleContactManager::getVoidedEdges() {
@@ -113,6 +117,7 @@ void RBTriangleContactManager::reportClosestFeature(Feature feature, int number,
                                                      : 0;
     s_currentClosestFeature = feature;
     s_currentClosestFeatureNumber = id;
+    s_currentClosestFeatureLocal = number;
 
     // No other edge or vertex of this triangle can be the closest feature of the mesh.
     Array<unsigned>& voidedEdges = getVoidedEdges();
@@ -129,21 +134,22 @@ void RBTriangleContactManager::reportClosestFeature(Feature feature, int number,
         record = {distance, s_maximumMovement};
 }
 
-void RBTriangleContactManager::reportClosestFeature(float s, float t, float distance) {
+/// The feature at vertex 0 + s (vertex 1 - vertex 0) + t (vertex 2 - vertex 0), and its local number.
+std::pair<RBTriangleContactManager::Feature, int> RBTriangleContactManager::findFeatureAt(float s, float t) {
     constexpr float nearlyZero = 0.001f;
     constexpr float nearlyOne = 0.999f;
-    const auto vertex = [&](int number) { reportClosestFeature(Feature::Vertex, number, distance); };
-    const auto edge = [&](int number) { reportClosestFeature(Feature::Edge, number, distance); };
     if (t < nearlyZero && s < nearlyZero)
-        vertex(0);
-    else if (t < nearlyZero)
-        s > nearlyOne ? vertex(1) : edge(0);
-    else if (s < nearlyZero)
-        t > nearlyOne ? vertex(2) : edge(1);
-    else if (s + t > nearlyOne)
-        edge(2);
-    else
-        reportClosestFeature(Feature::Face, 0, distance);
+        return {Feature::Vertex, 0};
+    if (t < nearlyZero)
+        return s > nearlyOne ? std::pair(Feature::Vertex, 1) : std::pair(Feature::Edge, 0);
+    if (s < nearlyZero)
+        return t > nearlyOne ? std::pair(Feature::Vertex, 2) : std::pair(Feature::Edge, 1);
+    return s + t > nearlyOne ? std::pair(Feature::Edge, 2) : std::pair(Feature::Face, 0);
+}
+
+void RBTriangleContactManager::reportClosestFeature(float s, float t, float distance) {
+    const auto [feature, number] = findFeatureAt(s, t);
+    reportClosestFeature(feature, number, distance);
 }
 
 void RBTriangleContactManager::reportClosestFeature(const Point& point, float distance) {
@@ -155,13 +161,65 @@ void RBTriangleContactManager::reportClosestFeature(const Point& point, float di
 
 void RBTriangleContactManager::reportContact(const Point& point1, const Point& point2,
                                              const Direction& normal, RigidBody* body, RBMaterial* material) {
-    // Outside the box, the neighbours that would void an edge or a vertex may not have been fetched.
-    if (s_currentClosestFeature != Feature::Face &&
-        !s_currentAABB.contains(m_element->getGlobalGeometryFrame().transformToLocal(point1)))
-        return;
     const RBTriangle& triangle = getCurrentTriangle()->getRBTriangle();
+    const bool isOnEdgeOrVertex = s_currentClosestFeature != Feature::Face;
+    Direction surfaceNormal = normal;
+    if (isOnEdgeOrVertex || triangle.getFlatFeatures() != 0) {
+        // Outside the box, the neighbours that would void an edge or a vertex may not have been fetched.
+        const Frame meshFrame = m_element->getGlobalGeometryFrame();
+        const Point local = meshFrame.transformToLocal(point1);
+        if (isOnEdgeOrVertex && !s_currentAABB.contains(local))
+            return;
+        if (!straighten(surfaceNormal, local, meshFrame, normal.dot(point2 - point1) < 0))
+            return;
+    }
     getContacts().append({s_currentClosestFeature, s_currentClosestFeatureNumber, triangle.getIndex(),
-                          triangle.getExtraData(), point1, point2, normal, body, material});
+                          triangle.getExtraData(), point1, point2, surfaceNormal, body, material});
+}
+
+/// On level ground, a normal that is not the face's comes from a neighbour's edge or vertex. At a flat
+/// one, the neighbour that holds the shape's foot gives the contact with its face, so this one goes;
+/// but not while the shape is sunk in, when every push out counts. Otherwise the normal leans over the
+/// feature that lies farthest along it: a vertex, or an edge when its two ends lie equally far. Where
+/// that is flat, the surface there is the triangle's plane.
+bool RBTriangleContactManager::straighten(Direction& normal, const Point& point1, const Frame& meshFrame,
+                                          bool penetrates) const {
+    // Nearer the face's normal than this, and there is nothing to straighten.
+    constexpr float alignedCosine = 0.999999f;
+    // The ends of an edge lie equally far when they differ by this share of its length.
+    constexpr float levelShare = 1e-3f;
+
+    const RBTriangle& triangle = getCurrentTriangle()->getRBTriangle();
+    const Triangle& corners = triangle.getTriangle();
+    const Direction face = corners.getNormal();
+    const Vector lean = meshFrame.transformToLocal(Vector(normal));
+    if (triangle.getFlatFeatures() == 0 || std::abs(face.dot(lean)) > alignedCosine)
+        return true;
+
+    // A contact counted as the face's, for its direction or its depth, may still lie on the rim.
+    auto [feature, number] = std::pair(s_currentClosestFeature, s_currentClosestFeatureLocal);
+    if (feature == Feature::Face && !penetrates) {
+        float s = 0;
+        float t = 0;
+        corners.getSquaredDistanceTo(point1, &s, &t);
+        std::tie(feature, number) = findFeatureAt(s, t);
+    }
+    const auto local = static_cast<unsigned>(number);
+    if (feature != Feature::Face && !penetrates)
+        return !(feature == Feature::Edge ? triangle.isEdgeFlat(local) : triangle.isVertexFlat(local));
+
+    float reach[3];
+    for (unsigned vertex = 0; vertex < 3; ++vertex)
+        reach[vertex] = lean.dot(Vector(corners.getVertex(vertex)));
+    const unsigned top = static_cast<unsigned>(std::max_element(reach, reach + 3) - reach);
+    const unsigned next = reach[(top + 1) % 3] >= reach[(top + 2) % 3] ? (top + 1) % 3 : (top + 2) % 3;
+    const float edgeLength = corners.getVertex(top).getDistanceTo(corners.getVertex(next));
+    const bool isOverEdge = reach[top] - reach[next] <= levelShare * edgeLength;
+    if (triangle.isVertexFlat(top) || (isOverEdge && triangle.isEdgeFlat(top + next - 1))) {
+        const bool isBelow = face.dot(s_currentAABB.getOrigin() - corners.getVertex(0)) < 0;
+        normal = meshFrame.transformToParent(isBelow ? -face : face);
+    }
+    return true;
 }
 
 void RBTriangleContactManager::finish(float dt) {

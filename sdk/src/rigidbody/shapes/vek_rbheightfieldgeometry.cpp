@@ -197,8 +197,13 @@ void RBHeightFieldGeometry::collectTriangles(const AABB& box, Array<RBTriangle>*
     const auto offer = [&](const Point& a, const Point& b, const Point& c, unsigned index) {
         const bool isBelow = std::max({a.getY(), b.getY(), c.getY()}) < low.getY();
         const bool isAbove = std::min({a.getY(), b.getY(), c.getY()}) > high.getY();
-        if (!isBelow && !isAbove)
-            triangles->append(RBTriangle(a, b, c, static_cast<int>(index), 0, nullptr));
+        if (isBelow || isAbove)
+            return;
+        const unsigned cell = index / 2;
+        RBTriangle triangle(a, b, c, static_cast<int>(index), 0, nullptr);
+        triangle.setFlatFeatures(
+            findFlatFeatures(cell % m_xResolution, cell / m_xResolution, index % 2 != 0));
+        triangles->append(triangle);
     };
 
     for (unsigned j = firstRow; j <= lastRow; ++j) {
@@ -214,6 +219,68 @@ void RBHeightFieldGeometry::collectTriangles(const AABB& box, Array<RBTriangle>*
             offer(p01, Point(x1, heightOf(i + 1, j + 1), z1), p10, index + 1);
         }
     }
+}
+
+std::optional<Direction> RBHeightFieldGeometry::getCellNormal(long column, long row, bool second) const {
+    const auto cells = [](unsigned resolution) { return static_cast<long>(resolution) - 1; };
+    if (column < 0 || row < 0 || column >= cells(m_xResolution) || row >= cells(m_zResolution))
+        return std::nullopt;
+    const GridAxis xAxis{m_xResolution, m_xSize};
+    const GridAxis zAxis{m_zResolution, m_zSize};
+    const auto vertex = [&](long dx, long dz) {
+        const auto i = static_cast<unsigned>(column + dx);
+        const auto j = static_cast<unsigned>(row + dz);
+        return Point(xAxis.getPosition(i), heightOf(i, j), zAxis.getPosition(j));
+    };
+    const Triangle triangle = second ? Triangle(vertex(0, 1), vertex(1, 1), vertex(1, 0))
+                                     : Triangle(vertex(0, 0), vertex(0, 1), vertex(1, 0));
+    return triangle.getNormal();
+}
+
+/// The first triangle of cell (i, j) has the grid vertices (i, j), (i, j + 1) and (i + 1, j); the second
+/// (i, j + 1), (i + 1, j + 1) and (i + 1, j). Every triangle of the grid faces up.
+unsigned char RBHeightFieldGeometry::findFlatFeatures(unsigned column, unsigned row, bool second) const {
+    struct Neighbour {
+        long dx, dz;
+        bool second;
+    };
+    const long i = column;
+    const long j = row;
+    const auto normalOf = [&](const Neighbour& triangle) {
+        return getCellNormal(i + triangle.dx, j + triangle.dz, triangle.second);
+    };
+    const Direction normal = *getCellNormal(i, j, second);
+    const auto liesFlat = [&](const std::optional<Direction>& other) {
+        return other && RBTriangle::areFlat(normal, *other);
+    };
+
+    // Across edges 0, 1 and 2, and the grid vertices 0, 1 and 2, as offsets from this cell.
+    static constexpr Neighbour firstAcross[] = {{-1, 0, true}, {0, -1, true}, {0, 0, true}};
+    static constexpr Neighbour secondAcross[] = {{0, 1, false}, {0, 0, false}, {1, 0, false}};
+    static constexpr long firstVertices[][2] = {{0, 0}, {0, 1}, {1, 0}};
+    static constexpr long secondVertices[][2] = {{0, 1}, {1, 1}, {1, 0}};
+    // The six triangles around a grid vertex, each sharing an edge with the next, as offsets from it.
+    static constexpr Neighbour fan[] = {{0, 0, false},  {-1, 0, true},  {-1, 0, false},
+                                        {-1, -1, true}, {0, -1, false}, {0, -1, true}};
+
+    unsigned char features = 0;
+    for (unsigned k = 0; k < 3; ++k) {
+        if (liesFlat(normalOf((second ? secondAcross : firstAcross)[k])))
+            features |= RBTriangle::flatEdge(k);
+
+        const long* offset = (second ? secondVertices : firstVertices)[k];
+        std::optional<Direction> around[std::size(fan)];
+        for (std::size_t n = 0; n < std::size(fan); ++n)
+            around[n] = getCellNormal(i + offset[0] + fan[n].dx, j + offset[1] + fan[n].dz, fan[n].second);
+        bool isFlat = true;
+        for (std::size_t n = 0; n < std::size(fan) && isFlat; ++n) {
+            const std::optional<Direction>& next = around[(n + 1) % std::size(fan)];
+            isFlat = liesFlat(around[n]) && next && RBTriangle::areFlat(*around[n], *next);
+        }
+        if (isFlat)
+            features |= RBTriangle::flatVertex(k);
+    }
+    return features;
 }
 
 Point RBHeightFieldGeometry::normalized(const Point& point) const {

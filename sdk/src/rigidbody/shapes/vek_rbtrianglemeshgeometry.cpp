@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <numeric>
 
 namespace vek {
 namespace {
@@ -197,6 +198,7 @@ void RBTriangleMeshGeometry::deallocateData() {
     m_layout = {};
     m_materialTable.clear();
     m_triangleMaterials = {};
+    m_flatFeatures = {};
     m_tree = {};
     m_loneTriangle.reset();
     m_boundingRadius = 0;
@@ -237,7 +239,109 @@ void RBTriangleMeshGeometry::precalcFeatures() {
     }
     m_obb = points.isEmpty() ? OBB() : OBB::findOBB(points.getData(), points.getCount());
     buildTree();
+    findFlatFeatures();
     setExtent(points.isEmpty() ? AABB() : bounds.getAABB());
+}
+
+/// Neighbours are the triangles that share vertex indices. Degenerate triangles have none.
+void RBTriangleMeshGeometry::findFlatFeatures() {
+    constexpr const char* scratchType = "RBTriangleMeshGeometry/Neighbours";
+    struct EdgeEnd {
+        unsigned low, high, triangle, edge;
+        bool forward; ///< Whether the triangle's winding runs from `low` to `high`.
+    };
+    // The corners of edges 0, 1 and 2 in the order of the triangle's winding.
+    constexpr unsigned edgeFrom[] = {0, 2, 1};
+    constexpr unsigned edgeTo[] = {1, 0, 2};
+
+    const unsigned triangleCount = getTriangleCount();
+    Buffer<unsigned char> features(triangleCount, "RBTriangleMeshGeometry/FlatFeatures");
+    Buffer<Direction> normals(triangleCount, scratchType);
+    Buffer<unsigned> corners(3 * triangleCount, scratchType);
+    Buffer<EdgeEnd> ends(3 * triangleCount, scratchType);
+    Buffer<unsigned> fanStarts(m_vertexCount + 1, scratchType);
+    Buffer<unsigned> fans(3 * triangleCount, scratchType);
+    Buffer<unsigned char> isFanFlat(m_vertexCount, scratchType);
+    m_flatFeatures = {};
+    if (triangleCount == 0 || features.getCount() != triangleCount || normals.getCount() != triangleCount ||
+        corners.getCount() != 3 * triangleCount || ends.getCount() != 3 * triangleCount ||
+        fanStarts.getCount() != m_vertexCount + 1 || fans.getCount() != 3 * triangleCount ||
+        isFanFlat.getCount() != m_vertexCount)
+        return;
+
+    unsigned endCount = 0;
+    for (unsigned triangle = 0; triangle < triangleCount; ++triangle) {
+        unsigned* corner = &corners[3 * triangle];
+        getIndices(triangle, corner[0], corner[1], corner[2]);
+        if (!isTriangleValid(triangle))
+            continue;
+        normals[triangle] = getCheckedTriangle(triangle).getNormal();
+        for (unsigned edge = 0; edge < 3; ++edge) {
+            const unsigned from = corner[edgeFrom[edge]];
+            const unsigned to = corner[edgeTo[edge]];
+            ends[endCount++] = {std::min(from, to), std::max(from, to), triangle, edge, from < to};
+        }
+    }
+
+    // An edge is flat where exactly two triangles share it; one whose winding runs the same way as its
+    // neighbour's faces the other way.
+    const auto byVertices = [](const EdgeEnd& a, const EdgeEnd& b) {
+        return a.low != b.low ? a.low < b.low : a.high < b.high;
+    };
+    std::sort(ends.begin(), ends.begin() + endCount, byVertices);
+    for (unsigned first = 0; first < endCount;) {
+        unsigned last = first + 1;
+        while (last < endCount && !byVertices(ends[first], ends[last]))
+            ++last;
+        if (last - first == 2) {
+            const EdgeEnd& a = ends[first];
+            const EdgeEnd& b = ends[first + 1];
+            const Direction& normal = normals[b.triangle];
+            if (RBTriangle::areFlat(normals[a.triangle], a.forward != b.forward ? normal : -normal)) {
+                features[a.triangle] |= RBTriangle::flatEdge(a.edge);
+                features[b.triangle] |= RBTriangle::flatEdge(b.edge);
+            }
+        }
+        first = last;
+    }
+
+    // A vertex is flat where every edge at it is, so that the triangles close around it, and where
+    // none of them turns too far from the triangle at hand.
+    std::fill(isFanFlat.begin(), isFanFlat.end(), static_cast<unsigned char>(1));
+    for (unsigned triangle = 0; triangle < triangleCount; ++triangle) {
+        if (!isTriangleValid(triangle))
+            continue;
+        for (unsigned corner = 0; corner < 3; ++corner) {
+            const unsigned vertex = corners[3 * triangle + corner];
+            ++fanStarts[vertex + 1];
+            const unsigned char edgesAtCorner =
+                corner == 0   ? RBTriangle::flatEdge(0) | RBTriangle::flatEdge(1)
+                : corner == 1 ? RBTriangle::flatEdge(0) | RBTriangle::flatEdge(2)
+                              : RBTriangle::flatEdge(1) | RBTriangle::flatEdge(2);
+            if ((features[triangle] & edgesAtCorner) != edgesAtCorner)
+                isFanFlat[vertex] = 0;
+        }
+    }
+    std::partial_sum(fanStarts.begin(), fanStarts.end(), fanStarts.begin());
+    Buffer<unsigned> fanEnds(fanStarts);
+    for (unsigned triangle = 0; triangle < triangleCount; ++triangle) {
+        if (isTriangleValid(triangle)) {
+            for (unsigned corner = 0; corner < 3; ++corner)
+                fans[fanEnds[corners[3 * triangle + corner]]++] = triangle;
+        }
+    }
+    for (unsigned triangle = 0; triangle < triangleCount; ++triangle) {
+        for (unsigned corner = 0; corner < 3 && isTriangleValid(triangle); ++corner) {
+            const unsigned vertex = corners[3 * triangle + corner];
+            const auto lies = [&](unsigned other) {
+                return std::abs(normals[triangle].dot(normals[other])) > RBTriangle::flatCosine;
+            };
+            if (isFanFlat[vertex] &&
+                std::all_of(&fans[fanStarts[vertex]], &fans[fanStarts[vertex + 1]], lies))
+                features[triangle] |= RBTriangle::flatVertex(corner);
+        }
+    }
+    m_flatFeatures = std::move(features);
 }
 
 void RBTriangleMeshGeometry::buildTree() {
@@ -366,6 +470,7 @@ void RBTriangleMeshGeometry::serialize(SerializeInputAdapter* in) {
         return;
     }
     findLoneTriangle();
+    findFlatFeatures();
     setExtent(getAABB());
 }
 

@@ -34,9 +34,12 @@ void RBTriangleMeshGeometry::forEachCandidate(const Enters& enters, const Visit&
 
 inline RBTriangle RBTriangleMeshGeometry::getRBTriangle(unsigned triangle) const {
     const Triangle corners = getTriangle(triangle);
-    return RBTriangle(corners.getVertex(0), corners.getVertex(1), corners.getVertex(2),
+    RBTriangle record(corners.getVertex(0), corners.getVertex(1), corners.getVertex(2),
                       static_cast<int>(triangle), m_extraData.words ? getExtraGeometryData(triangle) : 0,
                       hasTriangleMaterials() ? getTriangleMaterial(triangle) : nullptr);
+    if (triangle < m_flatFeatures.getCount())
+        record.setFlatFeatures(m_flatFeatures[triangle]);
+    return record;
 }
 
 void RBTriangleMeshGeometry::reportTriangle(unsigned triangle, Direction* normal, int* index,
