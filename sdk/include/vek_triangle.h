@@ -44,8 +44,9 @@ public:
     float getSquaredDistanceTo(const LineSegment& segment, float* r = nullptr, float* s = nullptr,
                                float* t = nullptr) const;
 
-    /// Whether the segment crosses the triangle, from either side; one that lies in its plane does not.
-    /// `t` receives the segment's parameter at the crossing, or `maxFloat`.
+    /// Whether the segment crosses the triangle, from either side; one that lies in its plane, or within an
+    /// angle of 1e-6 of it, does not, whatever the sizes of the segment and the triangle. `t` receives the
+    /// segment's parameter at the crossing, or `maxFloat`.
     bool intersects(const LineSegment& segment, float* t = nullptr) const;
 
     /// The vertex farthest along `direction`, the later one on a tie.

@@ -354,6 +354,39 @@ TEST_F(CharacterCollision, DeepAndEdgewisePosesArePushedTheRightWay) {
     EXPECT_NEAR(touches[0].error, -0.09f, 1e-5f);
 }
 
+TEST_F(CharacterCollision, ACapsuleAcrossANarrowBoxTouchesBothEdgesAsOnAPolyhedron) {
+    for (const bool box : {true, false}) {
+        SCOPED_TRACE(box ? "box" : "polyhedron");
+        const Vector beam(0.1f, 0.5f, 1);
+        RigidBody* support =
+            box ? world.addBox({0, -0.5f, 0}, beam, 0) : addPolyhedron(world, {0, -0.5f, 0}, beam, 0);
+        Character* stick = addStick({-0.45f, 0.11f, 0.3f}, {1, 0, 0});
+        for (int i = 0; i < 60; ++i) {
+            ASSERT_EQ(step().size(), 2u) << i;
+            EXPECT_NEAR(std::abs(touches[0].point.getX() - touches[1].point.getX()), 0.2f, 0.01f);
+        }
+        world.engine.destroy(stick);
+        world.engine.destroy(support);
+    }
+}
+
+TEST_F(CharacterCollision, ACrateRestsLevelOnCapsulesThatStickOutBelowIt) {
+    world.addFloor();
+    for (const float z : {-0.4f, -0.2f, 0.0f, 0.2f, 0.4f})
+        addStick({-0.5f, 0.11f, z}, {1, 0, 0});
+    const Vector crate(0.3f, 0.1f, 0.6f);
+    for (const bool box : {true, false}) {
+        SCOPED_TRACE(box ? "box" : "polyhedron");
+        RigidBody* body =
+            box ? world.addBox({0, 0.35f, 0}, crate, 1) : addPolyhedron(world, {0, 0.35f, 0}, crate, 1);
+        world.step(300);
+        // The sticks' tops are at 0.21, and surfaces rest half an epsilon apart.
+        EXPECT_NEAR(body->getFrame().getOrigin().getY(), 0.32f, 0.003f);
+        EXPECT_TRUE(isNear(body->getFrame().getBase().transform(Vector(0, 1, 0)), {0, 1, 0}, 1e-3f));
+        world.engine.destroy(body);
+    }
+}
+
 TEST_F(CharacterCollision, ALimbThatPiercesAMeshIsPushedBackAndFreesTheNext) {
     addTerrain(world, ElementId::TriangleMesh);
     for (const float side : {1.f, -1.f}) {

@@ -132,6 +132,19 @@ TEST(Triangle, CrossingIncludesTheBoundaryButNotThePlane) {
     EXPECT_FALSE(unitTriangle.intersects({Point(-1, 0.25f, 0), Point(1, 0.25f, 0)}));
 }
 
+TEST(Triangle, CrossingAnswersAlikeAtEveryScale) {
+    for (const float size : {0.002f, 0.006f, 0.02f, 1.0f, 20000.0f}) {
+        const Triangle triangle(Point(0, 0, 0), Point(size, 0, 0), Point(0, size, 0));
+        const Point middle(0.25f * size, 0.25f * size, 0);
+        float along = -1;
+        EXPECT_TRUE(triangle.intersects({middle + Vector(0, 0, size), middle - Vector(0, 0, size)}, &along))
+            << size;
+        EXPECT_EQ(along, 0.5f) << size;
+        const Vector inPlane(size, size * 1e-7f, size * 1e-7f);
+        EXPECT_FALSE(triangle.intersects({middle - inPlane, middle + inPlane})) << size;
+    }
+}
+
 TEST(Triangle, SupportPrefersTheLaterVertexOnATie) {
     EXPECT_EQ(unitTriangle.support({-1, -1, 0}, {}), unitTriangle.getVertex(0));
     EXPECT_EQ(unitTriangle.support({0, -1, 0}, {}), unitTriangle.getVertex(1));

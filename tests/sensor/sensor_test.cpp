@@ -38,17 +38,17 @@ struct SensorWorld : World {
     }
 };
 
-/// Each reaches 0.5 along its x axis, both ways.
-const std::function<RigidBody*(World&, const Frame&)> shapes[] = {
-    [](World& world, const Frame& frame) { return world.addSphere(frame, 0.5f); },
-    [](World& world, const Frame& frame) {
-        return world.addBox(frame, {0.5f, 0.3f, 0.4f});
+/// Each reaches 0.5 along its x axis, both ways. A mass of 0 makes it static.
+const std::function<RigidBody*(World&, const Frame&, float)> shapes[] = {
+    [](World& world, const Frame& frame, float mass) { return world.addSphere(frame, 0.5f, mass); },
+    [](World& world, const Frame& frame, float mass) {
+        return world.addBox(frame, {0.5f, 0.3f, 0.4f}, mass);
     },
-    [](World& world, const Frame& frame) {
-        return world.addCapsule(frame, {0.3f, 0, 0}, 0.2f);
+    [](World& world, const Frame& frame, float mass) {
+        return world.addCapsule(frame, {0.3f, 0, 0}, 0.2f, mass);
     },
-    [](World& world, const Frame& frame) {
-        return addPolyhedron(world, frame, {0.5f, 0.5f, 0.5f});
+    [](World& world, const Frame& frame, float mass) {
+        return addPolyhedron(world, frame, {0.5f, 0.5f, 0.5f}, mass);
     },
 };
 
@@ -64,7 +64,7 @@ TEST(Sensors, ReportEveryShapeThatPassesThroughOnce) {
             world.addSensor<BoxSensor>(Point(1, 2, 3), &logs[1], site),
             world.addSensor<LineSensor>(2.f, &logs[2], at(-1)),
         };
-        RigidBody* body = addShape(world, at(-4));
+        RigidBody* body = addShape(world, at(-4), 1);
         for (int tick = -100; tick <= 100; ++tick) {
             const float x = 0.04f * tick; // It passes the very centre, and stays 0.02 from touching.
             body->setFrame(at(x));
@@ -77,6 +77,55 @@ TEST(Sensors, ReportEveryShapeThatPassesThroughOnce) {
         }
         for (const Log& log : logs)
             EXPECT_EQ(log.text, "+-");
+    }
+}
+
+TEST(Sensors, ReportStillBodiesWhenTheSensorOrTheBodyIsMovedThrough) {
+    enum class Case { SensorPassesStaticBody, SensorPassesSleepingBody, StaticBodyPasses };
+    Random random;
+    for (const auto& addShape : shapes) {
+        for (const Case passing :
+             {Case::SensorPassesStaticBody, Case::SensorPassesSleepingBody, Case::StaticBodyPasses}) {
+            for (const bool heard : {true, false}) {
+                SCOPED_TRACE(static_cast<int>(passing) * 2 + heard);
+                Log logs[3];
+                SensorWorld world;
+                const Frame site = random.frame(5);
+                const auto at = [&](float x) { return site.transformToParent(Frame(Point(x, 0, 0))); };
+                // The body's place relative to the sensors starts at -4 either way.
+                const bool bodyPasses = passing == Case::StaticBodyPasses;
+                const float sensorPlace = bodyPasses ? 0 : 4;
+                Sensor* sensors[] = {
+                    world.addSensor<SphereSensor>(1.f, heard ? &logs[0] : nullptr, at(sensorPlace)),
+                    world.addSensor<BoxSensor>(Point(1, 2, 3), heard ? &logs[1] : nullptr, at(sensorPlace)),
+                    world.addSensor<LineSensor>(2.f, heard ? &logs[2] : nullptr, at(sensorPlace - 1)),
+                };
+                const float lineStart[] = {0, 0, -1};
+                const bool sleeps = passing == Case::SensorPassesSleepingBody;
+                RigidBody* body = addShape(world, bodyPasses ? at(-4) : site, sleeps);
+                if (sleeps) {
+                    world.allowSleep();
+                    world.step(60);
+                    ASSERT_FALSE(body->isActive());
+                }
+                for (int tick = -100; tick <= 100; ++tick) {
+                    // The body's place relative to the sensors, as in the test above.
+                    const float x = 0.04f * tick;
+                    if (bodyPasses)
+                        body->setFrame(at(x));
+                    else
+                        for (int i = 0; i < 3; ++i)
+                            sensors[i]->setFrame(at(lineStart[i] - x));
+                    world.step();
+                    for (const Sensor* sensor : sensors)
+                        ASSERT_EQ(sensor->isOverlapping(body), std::abs(x) < 1.5f)
+                            << sensor->getClassName() << " at " << x;
+                }
+                EXPECT_EQ(body->isActive(), false);
+                for (const Log& log : logs)
+                    EXPECT_EQ(log.text, heard ? "+-" : "");
+            }
+        }
     }
 }
 

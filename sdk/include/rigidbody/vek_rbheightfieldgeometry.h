@@ -52,7 +52,9 @@ public:
     void collectTriangles(const AABB& box, Array<RBTriangle>* triangles, int*,
                           ElementInteraction*) const override;
 
-    /// Appends the crossings in ascending order, with 0 for both integers. True when there is one.
+    /// Appends the crossings in ascending order, with 0 for both integers. True when there is one. A segment
+    /// that touches the surface from above or below crosses it once there; one that runs along the surface
+    /// crosses it where it comes onto it, or where it leaves it if it starts on it.
     bool getLineIntersections(const Point& from, const Point& to, Array<float>* fractions,
                               Array<Direction>* normals, int*, Array<int>* indices,
                               Array<int>* extraData) const override;

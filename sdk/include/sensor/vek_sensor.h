@@ -11,8 +11,8 @@ class SensorElement;
 /// It does not see meshes, height fields or characters, and it needs a `SensorModule`.
 ///
 /// A sensor is always asleep, and wakes nobody. It is tested against a body when their boxes first overlap,
-/// and then in every step in which the body is awake; so a sensor that moves may be slow to report on a
-/// sleeping body.
+/// then in every step in which the body is awake, and in the step after the sensor or a sleeping or static
+/// body is placed by hand.
 class VEK_API Sensor : public BoundedEntity {
     VEK_ITEM(Sensor, BoundedEntity, 9009)
 
@@ -51,6 +51,11 @@ protected:
     explicit Sensor(const Frame& frame = Frame());
 
 private:
+    friend class SensorModule;
+
+    /// Tests the pairs that the step left out, with bodies that sleep or are static.
+    void testStillPairs();
+
     EventHandler* m_handler = nullptr;
     Frame m_frame;
 };

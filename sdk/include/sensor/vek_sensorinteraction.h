@@ -27,6 +27,10 @@ public:
     void onInteract(float dt) override;
     void onRemove() override;
 
+    /// For a pair that the step did not test because neither side is awake: tests it anew if the sensor or
+    /// the body has been placed by hand since, and sends what changed.
+    void onStill();
+
 protected:
     SensorInteraction() { announce(); }
 
@@ -44,9 +48,13 @@ private:
     template <typename EventClass>
     void send(EventHandler& handler) const;
 
+    /// Counts the placements of the body and its element by hand.
+    unsigned getBodyPlacements() const;
+
     /// The answer that the handler, if there is one, was last told.
     bool m_overlapping = false;
     bool m_dirty = true;
+    unsigned m_bodyPlacementsSeen = 0;
 };
 
 } // namespace vek

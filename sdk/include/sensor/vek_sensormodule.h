@@ -1,10 +1,15 @@
 #pragma once
 
 #include "vek_module.h"
+#include "vek_set.h"
 
 namespace vek {
 
-/// Makes sensors work, and brings them to snapshots and scene files. Insert it before the sensors.
+class Sensor;
+
+/// Makes sensors work, and brings them to snapshots and scene files. Insert it before the sensors: it tests
+/// those inserted earlier against sleeping and static bodies only when the bodies' boxes first overlap
+/// theirs.
 class VEK_API SensorModule : public Module {
     VEK_ITEM(SensorModule, Module, 9018)
 
@@ -19,11 +24,18 @@ protected:
     void onItemInserted(Item* item) override;
     void onItemRemoved(Item* item) override;
 
+    /// Tests the sensors against the sleeping and static bodies that the interaction stage left out.
+    void afterInteract(float dt) override;
+
     /// Both do nothing in an engine without a `ReaderModule`.
     /// @{
     void registerTagReaders();
     void unregisterTagReaders();
     /// @}
+
+private:
+    /// Those inserted into the engine after the module.
+    Set<Sensor*> m_sensors;
 };
 
 } // namespace vek

@@ -40,12 +40,42 @@ void CharacterRBBoxDetector::testCapsule(const Capsule& capsule, const Frame& fr
         testEnd(capsule, frame, Site::End, middle + halfAxis);
     if (!testsAxis || 1 + t > capsule.epsilon)
         testEnd(capsule, frame, Site::Start, middle - halfAxis);
-    if (testsAxis)
+    if (testsAxis) {
         offerContact(capsule, Site::Axis, frame.transformToParent(onBox), frame.transformToParent(normal),
                      distance);
+        testFarEndOverFace(capsule, frame, middle, halfAxis, t);
+    }
 }
 
-/// `end` is in the box's frame.
+/// The axis's closest point, at the parameter `t`, lies farthest beyond one face, and the distance from the
+/// box changes linearly along the stretch of the axis over that face. A capsule that lies across the box,
+/// with both ends beyond it, would rock from one edge to the other on the single contact at the nearer end of
+/// that stretch, so the farther end is tested too, as the other edge of an equal polyhedron would be. An end
+/// of the stretch beyond the capsule's own end is left to that. All points are in the box's frame.
+void CharacterRBBoxDetector::testFarEndOverFace(const Capsule& capsule, const Frame& frame,
+                                                const Point& middle, const Vector& halfAxis, float t) {
+    const Vector extent(getGeometry<RBBoxGeometry>().getCorner());
+    const Vector overshoot = Vector(middle + halfAxis * t).abs() - extent;
+    const int beyond = overshoot[0] > overshoot[1] ? (overshoot[0] > overshoot[2] ? 0 : 2)
+                                                   : (overshoot[1] > overshoot[2] ? 1 : 2);
+
+    // The parameters between which the axis is over the face.
+    float first = -1;
+    float last = 1;
+    for (int axis = 0; axis < 3; ++axis) {
+        if (axis == beyond || halfAxis[axis] == 0)
+            continue;
+        const float low = (-extent[axis] - middle[axis]) / halfAxis[axis];
+        const float high = (extent[axis] - middle[axis]) / halfAxis[axis];
+        first = std::max(first, std::min(low, high));
+        last = std::min(last, std::max(low, high));
+    }
+    const float farEnd = t - first > last - t ? first : last;
+    if (first <= last && std::abs(farEnd) < 1)
+        testEnd(capsule, frame, Site::AxisFar, middle + halfAxis * farEnd);
+}
+
+/// `end`, a point of the capsule's axis, is in the box's frame.
 void CharacterRBBoxDetector::testEnd(const Capsule& capsule, const Frame& frame, Site site,
                                      const Point& end) {
     bool inside = false;

@@ -15,8 +15,9 @@ constexpr float grazingSquaredSine = 0.0004f;
 // How far the two sides of a solved crossing may lie apart, squared and relative to |edge 0 × edge 1|².
 constexpr float crossingTolerance = 0.0001f;
 
-// The triple product of a segment and the two edges at or below which the segment counts as parallel.
-constexpr float parallelVolume = 1e-6f;
+// The sine of the angle between a segment and a triangle's plane at or below which the segment counts as
+// parallel: its triple product with the two edges, over the lengths of the segment and of edge 0 × edge 1.
+constexpr float parallelSine = 1e-6f;
 
 // A point r of a segment and a point (s, t) of a triangle.
 struct PointPair {
@@ -196,8 +197,12 @@ bool Triangle::intersects(const LineSegment& segment, float* t) const {
     const float towards1 = side * crossing.s;
     const float towards2 = side * crossing.t;
 
-    const bool crosses = volume > parallelVolume && along >= 0.0f && along <= volume && towards1 >= 0.0f &&
-                         towards2 >= 0.0f && towards1 + towards2 <= volume;
+    // Measured relative to the lengths, so that the test answers alike at every scale. It comes last, so
+    // that only a segment that would cross pays for the square roots.
+    const bool crosses = along >= 0.0f && along <= volume && towards1 >= 0.0f && towards2 >= 0.0f &&
+                         towards1 + towards2 <= volume &&
+                         volume > parallelSine * std::sqrt(crossing.normal.getLengthSquared()) *
+                                      std::sqrt(segment.getExtent().getLengthSquared());
     if (t)
         *t = crosses ? along / volume : maxFloat;
     return crosses;

@@ -4,6 +4,8 @@
 #include "sensor/vek_sensorinteraction.h"
 #include "serialize/vek_serializeinputadapter.h"
 #include "serialize/vek_serializeoutputadapter.h"
+#include "vek_itemwatch.h"
+#include "vek_livewalk.h"
 #include "vek_remotedebug.h"
 
 namespace vek {
@@ -36,6 +38,20 @@ void Sensor::setFrame(const Frame& frame) {
     m_frame = frame;
     forEachInteraction(getSensorElement(), [](SensorInteraction& interaction) { interaction.setDirty(); });
     invalidateBounds();
+}
+
+void Sensor::testStillPairs() {
+    const ItemWatch watch(this);
+    const SensorElement* element = getSensorElement();
+    if (!element)
+        return;
+    // A handler may remove or delete the body or the sensor.
+    forEachLive(element->getVolatileInteractions(), [&](ElementInteraction* interaction) {
+        if (auto* sensorInteraction = itemCast<SensorInteraction>(interaction);
+            sensorInteraction && !sensorInteraction->isActive())
+            sensorInteraction->onStill();
+        return !watch.isGone();
+    });
 }
 
 void Sensor::forceUpdate() {

@@ -35,12 +35,26 @@ void SensorInteraction::onInsert() {
         swapElements();
     m_overlapping = false;
     m_dirty = true;
+    m_bodyPlacementsSeen = getBodyPlacements();
     doEvents();
 }
 
 void SensorInteraction::onInteract(float) {
     m_dirty = true;
     doEvents();
+}
+
+void SensorInteraction::onStill() {
+    // The sensor's own placement marks the answer out of date at once.
+    if (const unsigned placements = getBodyPlacements(); placements != m_bodyPlacementsSeen) {
+        m_bodyPlacementsSeen = placements;
+        m_dirty = true;
+    }
+    doEvents();
+}
+
+unsigned SensorInteraction::getBodyPlacements() const {
+    return getBodyElement().getVersion() + getBoundedEntity2()->getVersion();
 }
 
 void SensorInteraction::onRemove() {

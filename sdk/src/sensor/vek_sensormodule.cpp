@@ -16,6 +16,8 @@
 #include "sensor/vek_spheresensorelement.h"
 #include "sensor/vek_spheresensorrbinteraction.h"
 #include "sensor/vek_spheresensortagreader.h"
+#include "vek_itemwatch.h"
+#include "vek_livewalk.h"
 #include "vek_remotedebug.h"
 
 namespace vek {
@@ -62,6 +64,7 @@ void SensorModule::onInsert() {
 void SensorModule::onRemove() {
     unregisterInteractions(interactions);
     unregisterTagReaders();
+    m_sensors.clear();
 }
 
 void SensorModule::registerTagReaders() {
@@ -73,11 +76,24 @@ void SensorModule::unregisterTagReaders() {
 }
 
 void SensorModule::onItemInserted(Item* item) {
+    if (auto* sensor = itemCast<Sensor>(item))
+        m_sensors.insert(sensor);
     addTagReaders(item, tagReaders);
 }
 
 void SensorModule::onItemRemoved(Item* item) {
+    if (auto* sensor = itemCast<Sensor>(item))
+        m_sensors.remove(sensor);
     removeTagReaders(item, tagReaders);
+}
+
+void SensorModule::afterInteract(float) {
+    // A sensor's handler may take the module out of the engine, or delete it.
+    const ItemWatch watch(this);
+    forEachLive(m_sensors, [&](Sensor* sensor) {
+        sensor->testStillPairs();
+        return !watch.isGone();
+    });
 }
 
 } // namespace vek

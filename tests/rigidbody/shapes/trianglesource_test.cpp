@@ -238,6 +238,33 @@ TEST(HeightField, ARayOnTheSurfaceCrossesOnlyWhereItRises) {
     EXPECT_EQ(fractions[0], 0);
 }
 
+TEST(HeightField, ASegmentThatTouchesTheSurfaceCrossesItOnce) {
+    // A raised or sunken middle vertex in a flat 3 by 3 grid of width 2, at (0, ±1, 0).
+    const struct {
+        float middle;
+        Point from, to;
+        float fraction;
+    } cases[] = {
+        {1, {-0.9f, 1, 0}, {0.9f, 1, 0}, 0.5f},           // over a peak, level
+        {1, {-0.9f, 1, -0.9f}, {0.9f, 1, 0.9f}, 0.5f},    // over a peak, along the cells' diagonals
+        {-1, {-0.9f, -1, 0}, {0.9f, -1, 0}, 0.5f},        // under a pit, level
+        {-1, {0.9f, -1, -0.9f}, {-0.9f, -1, 0.9f}, 0.5f}, // under a pit, across the cells' diagonals
+        {-1, {0, -2, 0}, {0, -1, 0}, 1},                  // up to the surface
+        {-1, {0, 0, 0}, {0, -1, 0}, 1},                   // down to the surface
+        {-1, {0, -1, 0}, {0, -2, 0}, 0},                  // down from the surface
+        {-1, {0, -1, 0}, {0, 0, 0}, 0},                   // up from the surface
+    };
+    for (const auto& touch : cases) {
+        SCOPED_TRACE(&touch - cases);
+        const float heights[] = {0, 0, 0, 0, touch.middle, 0, 0, 0, 0};
+        const RBHeightFieldGeometry field(heights, 3, 3, 2, 2);
+        Array<float> fractions;
+        field.getLineIntersections(touch.from, touch.to, &fractions, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_EQ(fractions.getCount(), 1u);
+        EXPECT_NEAR(fractions[0], touch.fraction, 1e-6f);
+    }
+}
+
 TEST(HeightField, BadGridsAndGridsWithoutCellsHaveNoSurface) {
     const float heights[] = {1, 1, 1, 1};
     const struct {

@@ -56,13 +56,20 @@ bool RBHeightFieldGeometry::getLineIntersections(const Point& from, const Point&
     if (!hasCells() || !trace(segment.getOrigin(), normalized(to), &cuts))
         return false;
 
-    // Between two cuts the segment is over one triangle, so its height above the surface is linear.
+    // Between two cuts the segment is over one triangle, so its height above the surface is linear. A
+    // segment crosses where that height changes sign, and touches where it comes to 0 from either side. A
+    // stretch on the surface counts where the segment arrives on it, or where it leaves it if it began on it.
     const HitList hits{fractions, normals, indices, extraData};
     const unsigned earlierCount = fractions->getCount();
     float after = deltaheight(segment.getPointAt(cuts[0]));
+    bool beganOnSurface = after == 0;
     for (unsigned i = 1; i < cuts.getCount(); ++i) {
         const float before = std::exchange(after, deltaheight(segment.getPointAt(cuts[i])));
-        if ((before <= 0 && after > 0) || (after <= 0 && before > 0)) {
+        const bool crosses = (before < 0 && after > 0) || (before > 0 && after < 0);
+        const bool arrives = after == 0 && (before < 0 || before > 0);
+        const bool leaves = beganOnSurface && before == 0 && (after < 0 || after > 0);
+        beganOnSurface = beganOnSurface && after == 0;
+        if (crosses || arrives || leaves) {
             const float fraction = cuts[i - 1] + -before * (cuts[i] - cuts[i - 1]) / (after - before);
             hits.append(fraction, normalAt(segment.getPointAt(fraction)));
         }
