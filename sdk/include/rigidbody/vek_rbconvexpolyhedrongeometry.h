@@ -110,8 +110,8 @@ public:
     RBConvexPolyhedronGeometry& operator=(const RBConvexPolyhedronGeometry&) = delete;
 
     /// Coordinates come as x, y and z for each vertex. Unless the polygons form one closed surface that uses
-    /// every vertex, these report an error, leave the polyhedron empty and return false. Convexity is
-    /// trusted.
+    /// every vertex, and the first three corners of each face span a finite plane, these report an error,
+    /// leave the polyhedron empty and return false. Convexity is trusted.
     /// @{
     bool loadGeometry(const Point* points, unsigned pointCount, const int* polygons, unsigned indexCount);
     bool loadGeometry(const float* coordinates, unsigned coordinateCount, const int* polygons,
@@ -262,6 +262,8 @@ private:
 
     bool buildFaces(std::span<const int> polygons);
     bool buildEdges();
+    void placeFaces();
+    bool hasSoundPlanes() const;
     void measure();
     void gatherNeighbours();
     bool isClosed() const;

@@ -9,7 +9,10 @@
 #include "support/snapshots.h"
 #include "vek_engine.h"
 
+#include <algorithm>
+#include <limits>
 #include <memory>
+#include <vector>
 
 namespace vek::test {
 namespace {
@@ -103,6 +106,18 @@ TEST_F(ShapeStorage, RecordsKeepTheirLayout) {
     EXPECT_TRUE(containsBytes(snapshot, countsAndFirstFace));
     EXPECT_TRUE(containsBytes(snapshot, firstEdge));
     EXPECT_TRUE(containsBytes(snapshot, lastVertex));
+}
+
+TEST_F(ShapeStorage, PolyhedraWithAFaceWithoutAPlaneAreRefused) {
+    Bytes snapshot = saveItem(&tetrahedron);
+    const Bytes firstPlane = realBytes({0, 0, -1, -0.0f});
+    const auto place = std::search(snapshot.begin(), snapshot.end(), firstPlane.begin(), firstPlane.end());
+    ASSERT_NE(place, snapshot.end());
+    const float infinity = std::numeric_limits<float>::infinity();
+    for (const Bytes& plane : {realBytes({0, 0, 0, 0}), realBytes({0, 0, -1, infinity})}) {
+        std::copy(plane.begin(), plane.end(), place);
+        EXPECT_EQ(loadItem(snapshot, engine), nullptr);
+    }
 }
 
 TEST_F(ShapeStorage, DamagedPolyhedraAreRefusedOrSafeToQuery) {

@@ -109,7 +109,7 @@ bool RBConvexPolyhedronGeometry::readRecords(SerializeInputAdapter* in) {
     }
 
     const bool hasNoRecords = faceCount == 0 && edgeCount == 0 && vertexCount == 0;
-    return !in->hasFailed() && in->expect(hasNoRecords || isClosed());
+    return !in->hasFailed() && in->expect(hasNoRecords || (isClosed() && hasSoundPlanes()));
 }
 
 } // namespace vek
