@@ -120,6 +120,28 @@ TEST_F(ShapeStorage, PolyhedraWithAFaceWithoutAPlaneAreRefused) {
     }
 }
 
+// A clone takes its source's reals as they are, so that a clone of a clone is still the same.
+TEST_F(ShapeStorage, PolyhedronClonesAreExact) {
+    Random random(7);
+    std::vector<Point> cloud;
+    for (int i = 0; i < 40; ++i)
+        cloud.push_back(random.point(3));
+    Polyhedron hull;
+    ASSERT_TRUE(hull.loadGeometry(cloud.data(), static_cast<unsigned>(cloud.size()), 0.05f));
+
+    // The table of contents that follows the record names the item by its identity.
+    const auto record = [](Item* item) {
+        const Bytes snapshot = saveItem(item);
+        return Bytes(snapshot.begin() + firstRecordPosition,
+                     snapshot.begin() + wordAt(snapshot, firstRecordPosition - 4));
+    };
+    const std::unique_ptr<Item> clone(hull.clone());
+    const std::unique_ptr<Item> cloneOfClone(clone->clone());
+    const Bytes original = record(&hull);
+    EXPECT_TRUE(record(clone.get()) == original);
+    EXPECT_TRUE(record(cloneOfClone.get()) == original);
+}
+
 TEST_F(ShapeStorage, DamagedPolyhedraAreRefusedOrSafeToQuery) {
     int accepted = 0;
     expectSurvivesDamage(saveItem(&tetrahedron), insertModules, [&](Engine& damaged) {
