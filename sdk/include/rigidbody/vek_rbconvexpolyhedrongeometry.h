@@ -105,7 +105,8 @@ public:
                                unsigned indexCount);
     /// @}
 
-    /// `clone` makes copies.
+    /// `clone` makes copies, which are exact. A snapshot keeps every value but the edge directions, which
+    /// are made unit again when they are read.
     RBConvexPolyhedronGeometry(const RBConvexPolyhedronGeometry&) = delete;
     RBConvexPolyhedronGeometry& operator=(const RBConvexPolyhedronGeometry&) = delete;
 
@@ -196,8 +197,11 @@ public:
     Point getClosestPoint(const Point& point, bool* inside, Direction* normal, int* feature, int* data1,
                           int* data2, ElementInteraction* interaction) const override;
 
+    /// A record that is not of a closed surface, or has a face without a finite plane, fails.
+    /// @{
     void serialize(SerializeOutputAdapter* out) override;
     void serialize(SerializeInputAdapter* in) override;
+    /// @}
 
 protected:
     /// Takes only the points of the records.
