@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace vek::test {
@@ -269,6 +270,52 @@ TEST(CharacterCopy, ASnapshotOfAWholeEngineHoldsEveryPartOnce) {
     EXPECT_EQ(loaded.all<RigidBody>().size(), 10u);
     EXPECT_EQ(loaded.all<CharacterJoint>().size(), 9u);
     EXPECT_EQ(copy->getBone("leftForearm")->getRigidBody()->getElements().getCount(), 1u);
+}
+
+/// Far more bones in a line than any figure has, each on the one before.
+Character* newLongChain(unsigned length) {
+    Bone* const root = VEK_NEW Bone("bone0", Frame(Point(0, 1, 0)), 1, nullptr);
+    Bone* last = root;
+    for (unsigned index = 1; index < length; ++index)
+        last = VEK_NEW Bone(("bone" + std::to_string(index)).c_str(), Frame(Point(0, 0.01f, 0)), 1, last);
+    return VEK_NEW Character(root);
+}
+
+unsigned depthOf(const Bone* bone) {
+    unsigned depth = 0;
+    while ((bone = bone->getParent()))
+        ++depth;
+    return depth;
+}
+
+TEST(CharacterCopy, KeepsEveryBoneOfALongChain) {
+    constexpr unsigned length = 600;
+    CharacterWorld world;
+    Character* chain = world.insert(newLongChain(length));
+    chain->synchronize(0);
+    world.step();
+    ASSERT_EQ(chain->getBones().getCount(), length);
+    ASSERT_EQ(depthOf(chain->getBone(length - 1)), length - 1);
+
+    const std::unique_ptr<Character> clone(itemCast<Character>(chain->clone()));
+    CharacterWorld loaded;
+    loadAll(saveAll(world.engine), loaded.engine);
+    ASSERT_EQ(loaded.all<Character>().size(), 1u);
+    for (const Character* copy : {clone.get(), loaded.all<Character>()[0]}) {
+        expectSameFigure(copy, chain);
+        EXPECT_EQ(depthOf(copy->getBone(length - 1)), length - 1);
+    }
+
+    // Every body that came back is that of a bone of the character, and the joints hold them.
+    EXPECT_EQ(loaded.all<Bone>().size(), length);
+    for (const auto* body : loaded.all<RigidBody>()) {
+        const auto* boneBody = itemCast<CharacterRigidBody>(body);
+        ASSERT_NE(boneBody, nullptr);
+        EXPECT_EQ(boneBody->getBone()->getCharacter(), loaded.all<Character>()[0]);
+    }
+    loaded.step(5);
+    const Character* copy = loaded.all<Character>()[0];
+    EXPECT_NEAR(placeOf(copy, "bone599").getDistanceTo(placeOf(copy, "bone598")), 0.01f, 1e-3f);
 }
 
 /// Three bones in a chain, with one of every kind of part.

@@ -191,7 +191,6 @@ private:
     void releaseContacts();
     void detachRBElements();
     void adoptSkeleton(SerializeInputAdapter* in, Bone* root, const Array<Bone*>& listedBones);
-    void adoptDescendants(SerializeInputAdapter* in, Bone* bone, unsigned depth);
     void dropForeignCapsules();
 
     Array<Bone*> m_bones;

@@ -1,5 +1,6 @@
 #include "character/vek_character.h"
 
+#include "character/vek_bonetree.h"
 #include "character/vek_characterelement.h"
 #include "character/vek_charactergeometry.h"
 #include "character/vek_charactermotionevent.h"
@@ -364,7 +365,10 @@ void Character::serialize(SerializeInputAdapter* in) {
 /// The tree decides which bones belong to the character, and the list only their order.
 void Character::adoptSkeleton(SerializeInputAdapter* in, Bone* root, const Array<Bone*>& listedBones) {
     m_rootBone = root;
-    adoptDescendants(in, root, 0);
+    root->forEachInSubtree([this, in](Bone* bone) {
+        bone->m_character = this;
+        bone->adoptChildren(in);
+    });
     for (Bone* bone : listedBones)
         if (bone->getCharacter() == this)
             insertBone(bone);
@@ -374,17 +378,6 @@ void Character::adoptSkeleton(SerializeInputAdapter* in, Bone* root, const Array
     if (CharacterRigidBody* body = root->getRigidBody())
         body->setConstraintEventHandler(body);
     RemoteDebug::addChild(this, root);
-}
-
-// A bone can be adopted only once, which cuts every cycle and every second way to a bone.
-void Character::adoptDescendants(SerializeInputAdapter* in, Bone* bone, unsigned depth) {
-    bone->m_character = this;
-    for (unsigned index = 0; index < bone->m_children.getCount();) {
-        if (depth < Bone::maximumDepth && in->adopt(bone->m_children[index]))
-            adoptDescendants(in, bone->m_children[index++], depth + 1);
-        else
-            bone->m_children.removeAt(index);
-    }
 }
 
 void Character::dropForeignCapsules() {
