@@ -318,6 +318,44 @@ TEST(CharacterCopy, KeepsEveryBoneOfALongChain) {
     EXPECT_NEAR(placeOf(copy, "bone599").getDistanceTo(placeOf(copy, "bone598")), 0.01f, 1e-3f);
 }
 
+void putWordAt(Bytes& bytes, std::size_t position, std::uint32_t word) {
+    for (std::size_t i = 0; i < 4; ++i)
+        bytes.at(position + i) = static_cast<std::uint8_t>(word >> (24 - 8 * i));
+}
+
+// Each bone's reference to its body is made to name its child instead, so that reading a bone's record
+// means reading its child's first, and so on down the chain, past what the reader follows.
+TEST(CharacterCopy, IsNullWithNothingLeftWhenItsRecordsNestTooDeeply) {
+    CharacterWorld world;
+    Character* chain = world.insert(newLongChain(600));
+    chain->synchronize(0);
+    Bytes snapshot = saveItem(chain);
+
+    const std::size_t toc = wordAt(snapshot, firstRecordPosition - 4);
+    unsigned redirected = 0;
+    for (std::size_t entry = toc + 4, left = wordAt(snapshot, toc); left > 0; --left) {
+        const std::uint32_t nameLength = wordAt(snapshot, entry + 4);
+        const std::size_t size = entry + 8 + (nameLength > 0 ? nameLength + 1 : 0);
+        const std::uint32_t classID = wordAt(snapshot, size + 4);
+        const std::size_t record = wordAt(snapshot, size + 8);
+        entry = size + 12;
+        if (classID != Bone::classID())
+            continue;
+        const std::size_t children = record + 1 + 4 + wordAt(snapshot, record + 1) + 1 + 48;
+        if (wordAt(snapshot, children) == 1) {
+            ASSERT_EQ(wordAt(snapshot, children + 8), 0u) << "a child's name";
+            putWordAt(snapshot, children + 12, wordAt(snapshot, children + 4));
+            ++redirected;
+        }
+    }
+    ASSERT_EQ(redirected, 599u);
+
+    CharacterWorld loaded;
+    const unsigned itemCount = loaded.engine.getItems().getCount();
+    EXPECT_EQ(loadItem(snapshot, loaded.engine), nullptr);
+    EXPECT_EQ(loaded.engine.getItems().getCount(), itemCount);
+}
+
 /// Three bones in a chain, with one of every kind of part.
 Character* addSmallCharacter(World& world) {
     CharacterFactory factory;

@@ -343,12 +343,16 @@ void Character::serialize(SerializeInputAdapter* in) {
         in->readString();
     }
 
+    // A character comes back whole or not at all.
     Array<Bone*> listedBones;
-    for (unsigned left = in->readCount(SerializeInputAdapter::minimumReferenceSize); left > 0; --left)
-        if (Bone* bone = itemCast<Bone>(in->readReference()))
+    for (unsigned left = in->readCount(SerializeInputAdapter::minimumReferenceSize); left > 0; --left) {
+        Bone* const bone = itemCast<Bone>(in->readReference());
+        if (in->expect(bone != nullptr))
             listedBones.append(bone);
+    }
     Bone* const root = itemCast<Bone>(in->readReference());
     m_jointErrorCompensation = in->readBool();
+    in->expect(root ? readSkeleton(in, root, listedBones) : listedBones.isEmpty());
     if (in->hasFailed())
         return;
 
@@ -360,6 +364,24 @@ void Character::serialize(SerializeInputAdapter* in) {
     if (in->adopt(root))
         adoptSkeleton(in, root, listedBones);
     dropForeignCapsules();
+}
+
+// Reading can fail the record, which must not happen once bones are adopted, so every bone of the tree is
+// read first, without recursion. Says whether the tree reaches every listed bone.
+bool Character::readSkeleton(SerializeInputAdapter* in, Bone* root, const Array<Bone*>& listedBones) {
+    Set<Bone*> reached;
+    Array<Bone*> unfollowed;
+    reached.insert(root);
+    unfollowed.append(root);
+    while (!unfollowed.isEmpty() && !in->hasFailed()) {
+        const Bone* bone = unfollowed.getLast();
+        unfollowed.resize(unfollowed.getCount() - 1);
+        for (const StoredReference& reference : bone->m_storedChildren)
+            if (auto* child = itemCast<Bone>(in->follow(reference)); child && reached.insert(child))
+                unfollowed.append(child);
+    }
+    return !in->hasFailed() && std::all_of(listedBones.begin(), listedBones.end(),
+                                           [&](Bone* bone) { return reached.contains(bone); });
 }
 
 /// The tree decides which bones belong to the character, and the list only their order.
