@@ -34,6 +34,11 @@ Frame Bone::parentToWorld(const Frame& frame) const {
 
 // The stale ancestors are brought up to date from the top down, each from its parent.
 void Bone::updateAbsoluteFrame() const {
+    if (!m_parent || m_parent->m_absoluteFrameValid) {
+        m_absoluteFrame = parentToWorld(m_frame);
+        m_absoluteFrameValid = true;
+        return;
+    }
     static Scratch<Array<const Bone*>> scratch;
     Array<const Bone*>& stale = scratch.take();
     for (const Bone* bone = this; bone && !bone->m_absoluteFrameValid; bone = bone->m_parent)
