@@ -22,7 +22,10 @@ void walkTree(Node* top, ParentOf parentOf, ChildrenOf childrenOf, Enter enter, 
             return;
         Node* const parent = parentOf(node);
         const auto& siblings = childrenOf(parent);
-        const unsigned next = static_cast<unsigned>(siblings.find(node) + 1);
+        const int index = siblings.find(node);
+        if (index < 0)
+            return; // The node left its parent: where the walk would go on is unknown.
+        const unsigned next = static_cast<unsigned>(index) + 1;
         entering = next < siblings.getCount();
         node = entering ? siblings[next] : parent;
     }
