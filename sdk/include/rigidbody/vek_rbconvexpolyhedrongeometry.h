@@ -210,6 +210,10 @@ protected:
     /// Builds everything else, once the vertices have their points. Fails as `loadGeometry` does.
     bool precalcFeatures(const int* polygons, unsigned indexCount);
 
+    /// Whether every face must have area and a finite plane; a class whose queries do without the planes may
+    /// answer false.
+    virtual bool needsFacePlanes() const { return true; }
+
     /// Leaves the polyhedron empty.
     void deallocateData();
 

@@ -187,6 +187,9 @@ TEST(Polyhedron, RefusesFacesWithoutAreaAndPlanesThatAreNotFinite) {
     expectRefused("flat box", flatBox, boxPolygons);
     for (const auto& [name, coordinates] : badTetrahedra)
         expectRefused(name, coordinates, tetrahedronPolygons);
+
+    // A box's own queries and detectors need only its corner, so a flat box still serves as a floor.
+    EXPECT_EQ(RBBoxGeometry(100, 0, 100).getVertexCount(), 8u);
 }
 
 } // namespace

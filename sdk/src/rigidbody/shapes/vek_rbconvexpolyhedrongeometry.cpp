@@ -112,7 +112,7 @@ bool RBConvexPolyhedronGeometry::precalcFeatures(const int* polygons, unsigned i
     if (!buildEdges() || !isClosed())
         return reject("the polygons do not form one closed surface that uses every vertex");
     placeFaces();
-    if (!hasSoundPlanes())
+    if (needsFacePlanes() && !hasSoundPlanes())
         return reject("a face has no area, or a corner that is not finite");
     measure();
     return true;
