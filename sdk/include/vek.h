@@ -105,6 +105,7 @@
 #include "serialize/vek_serializemodule.h"
 #include "serialize/vek_serializeoutputadapter.h"
 #include "serialize/vek_serializeutils.h"
+#include "serialize/vek_storedreference.h"
 
 #include "reader/vek_directorytagreader.h"
 #include "reader/vek_frametagreader.h"

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace vek::test {
@@ -269,6 +270,90 @@ TEST(CharacterCopy, ASnapshotOfAWholeEngineHoldsEveryPartOnce) {
     EXPECT_EQ(loaded.all<RigidBody>().size(), 10u);
     EXPECT_EQ(loaded.all<CharacterJoint>().size(), 9u);
     EXPECT_EQ(copy->getBone("leftForearm")->getRigidBody()->getElements().getCount(), 1u);
+}
+
+/// Far more bones in a line than any figure has, each on the one before.
+Character* newLongChain(unsigned length) {
+    Bone* const root = VEK_NEW Bone("bone0", Frame(Point(0, 1, 0)), 1, nullptr);
+    Bone* last = root;
+    for (unsigned index = 1; index < length; ++index)
+        last = VEK_NEW Bone(("bone" + std::to_string(index)).c_str(), Frame(Point(0, 0.01f, 0)), 1, last);
+    return VEK_NEW Character(root);
+}
+
+unsigned depthOf(const Bone* bone) {
+    unsigned depth = 0;
+    while ((bone = bone->getParent()))
+        ++depth;
+    return depth;
+}
+
+TEST(CharacterCopy, KeepsEveryBoneOfALongChain) {
+    constexpr unsigned length = 600;
+    CharacterWorld world;
+    Character* chain = world.insert(newLongChain(length));
+    chain->synchronize(0);
+    world.step();
+    ASSERT_EQ(chain->getBones().getCount(), length);
+    ASSERT_EQ(depthOf(chain->getBone(length - 1)), length - 1);
+
+    const std::unique_ptr<Character> clone(itemCast<Character>(chain->clone()));
+    CharacterWorld loaded;
+    loadAll(saveAll(world.engine), loaded.engine);
+    ASSERT_EQ(loaded.all<Character>().size(), 1u);
+    for (const Character* copy : {clone.get(), loaded.all<Character>()[0]}) {
+        expectSameFigure(copy, chain);
+        EXPECT_EQ(depthOf(copy->getBone(length - 1)), length - 1);
+    }
+
+    // Every body that came back is that of a bone of the character, and the joints hold them.
+    EXPECT_EQ(loaded.all<Bone>().size(), length);
+    for (const auto* body : loaded.all<RigidBody>()) {
+        const auto* boneBody = itemCast<CharacterRigidBody>(body);
+        ASSERT_NE(boneBody, nullptr);
+        EXPECT_EQ(boneBody->getBone()->getCharacter(), loaded.all<Character>()[0]);
+    }
+    loaded.step(5);
+    const Character* copy = loaded.all<Character>()[0];
+    EXPECT_NEAR(placeOf(copy, "bone599").getDistanceTo(placeOf(copy, "bone598")), 0.01f, 1e-3f);
+}
+
+void putWordAt(Bytes& bytes, std::size_t position, std::uint32_t word) {
+    for (std::size_t i = 0; i < 4; ++i)
+        bytes.at(position + i) = static_cast<std::uint8_t>(word >> (24 - 8 * i));
+}
+
+// Each bone's reference to its body is made to name its child instead, so that reading a bone's record
+// means reading its child's first, and so on down the chain, past what the reader follows.
+TEST(CharacterCopy, IsNullWithNothingLeftWhenItsRecordsNestTooDeeply) {
+    CharacterWorld world;
+    Character* chain = world.insert(newLongChain(600));
+    chain->synchronize(0);
+    Bytes snapshot = saveItem(chain);
+
+    const std::size_t toc = wordAt(snapshot, firstRecordPosition - 4);
+    unsigned redirected = 0;
+    for (std::size_t entry = toc + 4, left = wordAt(snapshot, toc); left > 0; --left) {
+        const std::uint32_t nameLength = wordAt(snapshot, entry + 4);
+        const std::size_t size = entry + 8 + (nameLength > 0 ? nameLength + 1 : 0);
+        const std::uint32_t classID = wordAt(snapshot, size + 4);
+        const std::size_t record = wordAt(snapshot, size + 8);
+        entry = size + 12;
+        if (classID != Bone::classID())
+            continue;
+        const std::size_t children = record + 1 + 4 + wordAt(snapshot, record + 1) + 1 + 48;
+        if (wordAt(snapshot, children) == 1) {
+            ASSERT_EQ(wordAt(snapshot, children + 8), 0u) << "a child's name";
+            putWordAt(snapshot, children + 12, wordAt(snapshot, children + 4));
+            ++redirected;
+        }
+    }
+    ASSERT_EQ(redirected, 599u);
+
+    CharacterWorld loaded;
+    const unsigned itemCount = loaded.engine.getItems().getCount();
+    EXPECT_EQ(loadItem(snapshot, loaded.engine), nullptr);
+    EXPECT_EQ(loaded.engine.getItems().getCount(), itemCount);
 }
 
 /// Three bones in a chain, with one of every kind of part.

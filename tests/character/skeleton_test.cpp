@@ -327,7 +327,7 @@ TEST_F(Factory, MakesATreeOfAnyNames) {
         {{{"a", "a"}}, 1},
         {{{"a", "b"}, {"b", "c"}, {"c", "a"}}, 3},
         {{{"a", ""}, {"A", "a"}, {"b", "a"}}, 3},
-        {Bones(2 * Bone::maximumDepth, {"a", "a"}), Bone::maximumDepth + 1},
+        {Bones(1000, {"a", "a"}), 1000},
     };
     for (const auto& [bones, built] : cases) {
         CharacterFactory factory;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "serialize/vek_storedreference.h"
 #include "vek_array.h"
 #include "vek_frame.h"
 #include "vek_item.h"
@@ -27,14 +28,13 @@ class RBGeometry;
 ///
 /// A bone owns its body, its joint and its elements, but not its children: the character deletes all bones.
 /// Changes to joints and elements reach the engine at the character's next `synchronize`.
+///
+/// No depth of the tree costs stack, so a skeleton of any depth is built, stepped, saved and cloned whole.
 class VEK_API Bone : public Item {
     VEK_ITEM(Bone, Item, 8007)
 
 public:
     enum class BoneType : std::uint32_t { Simulated = 0, NotSimulated = 1 };
-
-    /// Snapshots and the factory leave out bones that have more ancestors than this.
-    static constexpr unsigned maximumDepth = 500;
 
     /// A bone that is not simulated and has no mass. It becomes a child of `parent`, unless that is null.
     /// @{
@@ -267,6 +267,26 @@ private:
     void scale(float factor, bool scaleMass, bool scaleDynamics);
     void scaleRBElements(float factor, Set<RBGeometry*>& scaled);
 
+    /// These walk the bone and its descendants without recursion, so that no depth costs stack.
+    /// @{
+    template <typename Enter, typename Leave>
+    void walkSubtree(Enter enter, Leave leave);
+    /// Parents before their children.
+    template <typename Visit>
+    void forEachInSubtree(Visit visit);
+    /// The bone and the descendants that ride on it, each with `reference` carried into its space.
+    template <typename Visit>
+    void forEachRider(const Frame& reference, Visit visit) const;
+    /// @}
+
+    void addOwnMoment(const Frame& reference, Vector& weightedSum, float& totalMass) const;
+    void addOwnInertia(const Frame& reference, Vector& inertia) const;
+    void updateOwnCenterOfMass();
+    void reshape();
+
+    /// Takes the children that a snapshot named, and which it hands over to the bone.
+    void adoptChildren(SerializeInputAdapter* in);
+
     void publish(bool first) const;
 
     BoneType m_type = BoneType::NotSimulated;
@@ -289,6 +309,8 @@ private:
     Vector m_virtualAngularVelocity;
     Vector m_virtualLinearVelocity;
     Array<std::unique_ptr<RBElementInfo>> m_rbElements;
+    /// The children named by the bone's record, until its character adopts them.
+    Array<StoredReference> m_storedChildren = Array<StoredReference>(noStorage);
 };
 
 } // namespace vek

@@ -36,7 +36,9 @@ public:
     Character* clone(Engine* engine);
     Item* clone() override { return clone(getEngine()); }
 
-    /// Saving, and so cloning, detaches the bones' rigid-body elements until the next `synchronize`.
+    /// Saving, and so cloning, detaches the bones' rigid-body elements until the next `synchronize`. A
+    /// character is read whole or fails: a bone that it lists and that does not come, or that its tree does
+    /// not reach, fails the record.
     /// @{
     void serialize(SerializeOutputAdapter* out) override;
     void serialize(SerializeInputAdapter* in) override;
@@ -190,8 +192,8 @@ private:
 
     void releaseContacts();
     void detachRBElements();
+    bool readSkeleton(SerializeInputAdapter* in, Bone* root, const Array<Bone*>& listedBones);
     void adoptSkeleton(SerializeInputAdapter* in, Bone* root, const Array<Bone*>& listedBones);
-    void adoptDescendants(SerializeInputAdapter* in, Bone* bone, unsigned depth);
     void dropForeignCapsules();
 
     Array<Bone*> m_bones;

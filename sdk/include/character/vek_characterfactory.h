@@ -94,7 +94,8 @@ private:
     void setJoint(const char* boneName, const FactoryJoint& joint);
     FactoryBone* linkBones();
     void linkToParent(FactoryBone& record);
-    void buildBones(FactoryBone& record, unsigned depth);
+    /// Its parent's bone comes first.
+    void buildBone(FactoryBone& record);
     static CharacterJoint* buildJoint(FactoryJoint joint, const Point& boneOrigin);
     void buildElement(const FactoryElement& record, Character& character) const;
 

@@ -7,7 +7,7 @@ namespace vek {
 /// A box about the origin of the geometry's frame, with its faces along the axes.
 ///
 /// It is also a full polyhedron, rebuilt at every change of size, whose faces are -y, +y, +z, +x, -z and -x.
-/// The support mapping and the queries need only the corner.
+/// The support mapping and the queries need only the corner, so a box may be flat.
 class VEK_API RBBoxGeometry : public RBConvexPolyhedronGeometry {
     VEK_ITEM(RBBoxGeometry, RBConvexPolyhedronGeometry, 2060)
 
@@ -64,6 +64,8 @@ public:
 protected:
     /// Builds the polyhedron from the corner.
     void initializeBox();
+
+    bool needsFacePlanes() const override { return false; }
 
     /// Narrows the range of t to where `t·denominator ≥ numerator`. False when nothing is left.
     bool clipPlane(float denominator, float numerator, float& tEnter, float& tLeave) const;

@@ -105,13 +105,14 @@ public:
                                unsigned indexCount);
     /// @}
 
-    /// `clone` makes copies.
+    /// `clone` makes copies, which are exact. A snapshot keeps every value but the edge directions, which
+    /// are made unit again when they are read.
     RBConvexPolyhedronGeometry(const RBConvexPolyhedronGeometry&) = delete;
     RBConvexPolyhedronGeometry& operator=(const RBConvexPolyhedronGeometry&) = delete;
 
     /// Coordinates come as x, y and z for each vertex. Unless the polygons form one closed surface that uses
-    /// every vertex, these report an error, leave the polyhedron empty and return false. Convexity is
-    /// trusted.
+    /// every vertex, and the first three corners of each face span a finite plane, these report an error,
+    /// leave the polyhedron empty and return false. Convexity is trusted.
     /// @{
     bool loadGeometry(const Point* points, unsigned pointCount, const int* polygons, unsigned indexCount);
     bool loadGeometry(const float* coordinates, unsigned coordinateCount, const int* polygons,
@@ -196,8 +197,11 @@ public:
     Point getClosestPoint(const Point& point, bool* inside, Direction* normal, int* feature, int* data1,
                           int* data2, ElementInteraction* interaction) const override;
 
+    /// A record that is not of a closed surface, or has a face without a finite plane, fails.
+    /// @{
     void serialize(SerializeOutputAdapter* out) override;
     void serialize(SerializeInputAdapter* in) override;
+    /// @}
 
 protected:
     /// Takes only the points of the records.
@@ -205,6 +209,10 @@ protected:
 
     /// Builds everything else, once the vertices have their points. Fails as `loadGeometry` does.
     bool precalcFeatures(const int* polygons, unsigned indexCount);
+
+    /// Whether every face must have area and a finite plane; a class whose queries do without the planes may
+    /// answer false.
+    virtual bool needsFacePlanes() const { return true; }
 
     /// Leaves the polyhedron empty.
     void deallocateData();
@@ -262,6 +270,8 @@ private:
 
     bool buildFaces(std::span<const int> polygons);
     bool buildEdges();
+    void placeFaces();
+    bool hasSoundPlanes() const;
     void measure();
     void gatherNeighbours();
     bool isClosed() const;

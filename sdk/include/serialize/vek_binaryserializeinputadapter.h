@@ -45,6 +45,8 @@ public:
     void clearReadItems() { m_toc.clearItems(); }
 
     Item* readReference() override;
+    StoredReference readStoredReference() override;
+    Item* follow(const StoredReference& reference) override;
     bool adopt(Item* item) override;
 
     using SerializeInputAdapter::readReferenceInline;

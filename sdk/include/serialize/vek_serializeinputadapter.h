@@ -2,6 +2,7 @@
 
 #include "serialize/vek_serializeadapter.h"
 #include "serialize/vek_serializeinputevent.h"
+#include "serialize/vek_storedreference.h"
 #include "vek_string.h"
 
 #include <cstdint>
@@ -126,6 +127,16 @@ public:
         T* item = readReferenceTo<T>();
         expect(item || isCloningAdapter());
         return item;
+    }
+
+    /// Reads a reference to be followed later, with `follow` and while this adapter exists. A record can so
+    /// name an item without having it read first, one record inside another, as `readReference` does.
+    virtual StoredReference readStoredReference() { return {this, 0, {}, readReference()}; }
+
+    /// The item that `readReference` would have given in place of `reference`; null when another adapter
+    /// read the reference, or when the record has failed.
+    virtual Item* follow(const StoredReference& reference) {
+        return reference.reader == this && !hasFailed() ? reference.item : nullptr;
     }
 
     /// Makes the item being read the owner of one that it read a reference to, and marks that one managed.

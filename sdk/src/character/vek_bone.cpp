@@ -2,6 +2,7 @@
 
 #include "character/vek_bone.h"
 
+#include "character/vek_bonetree.h"
 #include "character/vek_character.h"
 #include "character/vek_characterjoint.h"
 #include "character/vek_charactermotionevent.h"
@@ -188,14 +189,14 @@ void Bone::setParent(Bone* parent) {
 }
 
 void Bone::setCharacter(Character* character) {
-    setManaged(character != nullptr);
-    if (m_character)
-        leaveCharacter(character != m_character);
-    m_character = character;
-    if (character)
-        joinCharacter();
-    for (Bone* child : m_children)
-        child->setCharacter(character);
+    forEachInSubtree([character](Bone* bone) {
+        bone->setManaged(character != nullptr);
+        if (bone->m_character)
+            bone->leaveCharacter(character != bone->m_character);
+        bone->m_character = character;
+        if (character)
+            bone->joinCharacter();
+    });
 }
 
 void Bone::leaveCharacter(bool forGood) {
@@ -234,10 +235,10 @@ void Bone::joinCharacter() {
 }
 
 void Bone::requestDeactivation() {
-    if (m_rigidBody)
-        m_rigidBody->requestDeactivation();
-    for (Bone* child : m_children)
-        child->requestDeactivation();
+    forEachInSubtree([](const Bone* bone) {
+        if (bone->m_rigidBody)
+            bone->m_rigidBody->requestDeactivation();
+    });
 }
 
 // The body
@@ -313,38 +314,40 @@ bool Bone::isJointInserted() const {
 }
 
 void Bone::insertJoints() {
-    if (m_joint && isSimulated() && getParentCarrier() && getEngine() && !isJointInserted()) {
-        if (m_joint->getChildBone() != this || m_joint->getParentBone() != m_parent)
-            m_joint->setChildBone(this);
-        m_joint->updateProperties();
-        m_joint->reposition();
-        insertJoint();
-    }
-    for (Bone* child : m_children)
-        child->insertJoints();
+    forEachInSubtree([](Bone* bone) {
+        CharacterJoint* const joint = bone->m_joint;
+        if (!joint || !bone->isSimulated() || !bone->getParentCarrier() || !bone->getEngine() ||
+            bone->isJointInserted())
+            return;
+        if (joint->getChildBone() != bone || joint->getParentBone() != bone->m_parent)
+            joint->setChildBone(bone);
+        joint->updateProperties();
+        joint->reposition();
+        bone->insertJoint();
+    });
 }
 
 void Bone::removeJoints() {
-    if (isJointInserted())
-        removeJoint();
-    for (Bone* child : m_children)
-        child->removeJoints();
+    forEachInSubtree([](Bone* bone) {
+        if (bone->isJointInserted())
+            bone->removeJoint();
+    });
 }
 
 void Bone::updateJointProperties() {
-    if (isJointInserted()) {
-        m_joint->updateProperties();
-        m_joint->reposition();
-    }
-    for (Bone* child : m_children)
-        child->updateJointProperties();
+    forEachInSubtree([](const Bone* bone) {
+        if (bone->isJointInserted()) {
+            bone->m_joint->updateProperties();
+            bone->m_joint->reposition();
+        }
+    });
 }
 
 void Bone::unbindJoints() {
-    if (m_joint)
-        m_joint->unbind();
-    for (Bone* child : m_children)
-        child->unbindJoints();
+    forEachInSubtree([](const Bone* bone) {
+        if (bone->m_joint)
+            bone->m_joint->unbind();
+    });
 }
 
 // Rigid-body elements
@@ -417,39 +420,40 @@ void Bone::placeRBElement(const RBElementInfo& info) const {
 }
 
 void Bone::insertRBElements() {
-    if (const Bone* carrier = getParentSimulatedBone()) {
-        for (const auto& info : m_rbElements) {
+    forEachInSubtree([](Bone* bone) {
+        const Bone* carrier = bone->getParentSimulatedBone();
+        if (!carrier)
+            return;
+        for (const auto& info : bone->m_rbElements) {
             if (!info->element->getRigidBody())
                 carrier->m_rigidBody->insertElement(info->element);
-            raiseBlock(*info);
+            bone->raiseBlock(*info);
         }
-    }
-    for (Bone* child : m_children)
-        child->insertRBElements();
+    });
 }
 
 void Bone::removeRBElements() {
-    for (const auto& info : m_rbElements) {
-        liftBlock(*info);
-        RigidBody* const body = info->element->getRigidBody();
-        if (!body)
-            continue;
+    forEachInSubtree([](Bone* bone) {
+        for (const auto& info : bone->m_rbElements) {
+            bone->liftBlock(*info);
+            RigidBody* const body = info->element->getRigidBody();
+            if (!body)
+                continue;
 
-        Engine* const engine = body->getEngine();
-        const bool wasInserted = engine && engine->remove(body);
-        detach(info->element);
-        if (wasInserted)
-            engine->insert(body);
-    }
-    for (Bone* child : m_children)
-        child->removeRBElements();
+            Engine* const engine = body->getEngine();
+            const bool wasInserted = engine && engine->remove(body);
+            detach(info->element);
+            if (wasInserted)
+                engine->insert(body);
+        }
+    });
 }
 
 void Bone::repositionRBElements() {
-    for (const auto& info : m_rbElements)
-        placeRBElement(*info);
-    for (Bone* child : m_children)
-        child->repositionRBElements();
+    forEachInSubtree([](const Bone* bone) {
+        for (const auto& info : bone->m_rbElements)
+            bone->placeRBElement(*info);
+    });
 }
 
 // The record
@@ -480,15 +484,16 @@ void Bone::serialize(SerializeOutputAdapter* out) {
     }
 }
 
-// The children stay unchecked and without their parent until a character adopts them.
 void Bone::serialize(SerializeInputAdapter* in) {
     m_type = BoneType{in->readUInt8()};
     in->expect(m_type == BoneType::Simulated || m_type == BoneType::NotSimulated);
     m_name = in->readString();
     m_frame = in->readFrame();
+    // The children are followed only when a character adopts the bone, so that a long chain of bones is not
+    // read one record inside another.
+    m_storedChildren.clear();
     for (unsigned left = in->readCount(SerializeInputAdapter::minimumReferenceSize); left > 0; --left)
-        if (Bone* child = itemCast<Bone>(in->readReference()))
-            m_children.insert(child);
+        m_storedChildren.append(in->readStoredReference());
     auto* const body = itemCast<CharacterRigidBody>(in->readReference());
     m_mass = in->readReal();
 
@@ -532,22 +537,36 @@ void Bone::readRBElements(SerializeInputAdapter* in) {
     }
 }
 
-void Bone::backpatchBone(Character* character, Bone* parent) {
+// A bone can be adopted only once, which cuts every cycle and every second way to a bone.
+void Bone::adoptChildren(SerializeInputAdapter* in) {
+    for (const StoredReference& reference : m_storedChildren) {
+        if (auto* child = itemCast<Bone>(in->follow(reference)); child && in->adopt(child)) {
+            m_children.insert(child);
+            child->m_parent = this;
+        }
+    }
+    m_storedChildren = Array<StoredReference>(noStorage);
+}
+
+void Bone::backpatchBone(Character* /*character*/, Bone* parent) {
     m_parent = parent;
-    m_absoluteFrameValid = false;
-    VEK_REPUBLISH(this, "Name", m_name);
-    if (m_joint && m_joint->getChildBone()) {
-        m_joint->m_parentBone = parent;
-        m_joint->m_childBone = this;
-        m_joint->updateProperties();
-    }
-    if (parent) {
-        RemoteDebug::addChild(parent, this);
-        if (m_joint)
-            RemoteDebug::addChild(this, m_joint);
-    }
-    for (Bone* child : m_children)
-        child->backpatchBone(character, this);
+    forEachInSubtree([](Bone* bone) {
+        for (Bone* child : bone->m_children)
+            child->m_parent = bone;
+        bone->m_absoluteFrameValid = false;
+        VEK_REPUBLISH(bone, "Name", bone->m_name);
+        CharacterJoint* const joint = bone->m_joint;
+        if (joint && joint->getChildBone()) {
+            joint->m_parentBone = bone->m_parent;
+            joint->m_childBone = bone;
+            joint->updateProperties();
+        }
+        if (bone->m_parent) {
+            RemoteDebug::addChild(bone->m_parent, bone);
+            if (joint)
+                RemoteDebug::addChild(bone, joint);
+        }
+    });
 }
 
 } // namespace vek

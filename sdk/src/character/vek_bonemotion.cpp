@@ -2,6 +2,7 @@
 
 #include "character/vek_bone.h"
 
+#include "character/vek_bonetree.h"
 #include "character/vek_character.h"
 #include "character/vek_characterjoint.h"
 #include "character/vek_characterrigidbody.h"
@@ -31,9 +32,23 @@ Frame Bone::parentToWorld(const Frame& frame) const {
     return m_parent ? m_parent->getAbsoluteFrame().transformToParent(frame) : frame;
 }
 
+// The stale ancestors are brought up to date from the top down, each from its parent.
 void Bone::updateAbsoluteFrame() const {
-    m_absoluteFrame = parentToWorld(m_frame);
-    m_absoluteFrameValid = true;
+    if (!m_parent || m_parent->m_absoluteFrameValid) {
+        m_absoluteFrame = parentToWorld(m_frame);
+        m_absoluteFrameValid = true;
+        return;
+    }
+    static Scratch<Array<const Bone*>> scratch;
+    Array<const Bone*>& stale = scratch.take();
+    for (const Bone* bone = this; bone && !bone->m_absoluteFrameValid; bone = bone->m_parent)
+        stale.append(bone);
+    for (unsigned index = stale.getCount(); index-- > 0;) {
+        const Bone* bone = stale[index];
+        bone->m_absoluteFrame = bone->parentToWorld(bone->m_frame);
+        bone->m_absoluteFrameValid = true;
+    }
+    stale.clear();
 }
 
 Frame Bone::getBodyFrame(const Frame& boneFrame) const {
@@ -62,19 +77,26 @@ float Bone::forEachPiece(const Frame& reference, Visitor visit) const {
 }
 
 void Bone::computeCenterOfMass(const Frame& reference, Vector& weightedSum, float& totalMass) const {
+    forEachRider(reference, [&](const Bone& bone, const Frame& inBone) {
+        bone.addOwnMoment(inBone, weightedSum, totalMass);
+    });
+}
+
+void Bone::addOwnMoment(const Frame& reference, Vector& weightedSum, float& totalMass) const {
     Vector moment;
     const float totalVolume = forEachPiece(
         reference, [&](const Vector& centre, float, float volume) { moment += centre * volume; });
     weightedSum += totalVolume > 0 ? moment * (m_mass / totalVolume)
                                    : Vector(reference.transformToLocal(Point())) * m_mass;
     totalMass += m_mass;
-
-    for (const Bone* child : m_children)
-        if (!child->isSimulated())
-            child->computeCenterOfMass(child->m_frame.transformToLocal(reference), weightedSum, totalMass);
 }
 
 void Bone::computeInertia(const Frame& reference, Vector& inertia) const {
+    forEachRider(reference,
+                 [&](const Bone& bone, const Frame& inBone) { bone.addOwnInertia(inBone, inertia); });
+}
+
+void Bone::addOwnInertia(const Frame& reference, Vector& inertia) const {
     Vector moments;
     const float totalVolume = forEachPiece(reference, [&](const Vector& centre, float radius, float volume) {
         const Vector squares = centre.multiplyComponentWise(centre);
@@ -85,10 +107,6 @@ void Bone::computeInertia(const Frame& reference, Vector& inertia) const {
     });
     if (totalVolume > 0)
         inertia += moments * (m_mass / totalVolume);
-
-    for (const Bone* child : m_children)
-        if (!child->isSimulated())
-            child->computeInertia(child->m_frame.transformToLocal(reference), inertia);
 }
 
 void Bone::setMass(float mass) {
@@ -104,8 +122,10 @@ void Bone::setMass(float mass) {
 }
 
 void Bone::updateCenterOfMass() {
-    for (Bone* child : m_children)
-        child->updateCenterOfMass();
+    walkSubtree([](Bone*) { return true; }, [](Bone* bone) { bone->updateOwnCenterOfMass(); });
+}
+
+void Bone::updateOwnCenterOfMass() {
     if (m_centerOfMassValid)
         return;
 
@@ -151,9 +171,7 @@ void Bone::reseatRigidBody(float mass) {
 // The update
 
 void Bone::updateFrameWithChildren(float dt) {
-    updateFrame(dt);
-    for (Bone* child : m_children)
-        child->updateFrameWithChildren(dt);
+    forEachInSubtree([dt](Bone* bone) { bone->updateFrame(dt); });
 }
 
 void Bone::updateFrame(float dt) {
@@ -204,15 +222,23 @@ void Bone::followAnimationTarget(float dt) {
 
 // Changes of shape
 
+// A cache is kept only where those of all the ancestors up to this bone are, so the caches are sorted out
+// before any frame is computed again.
 void Bone::reshapeWithChildren(bool keepFrameCaches) {
-    m_absoluteFrameValid = keepFrameCaches = keepFrameCaches && m_absoluteFrameValid;
+    m_absoluteFrameValid = keepFrameCaches && m_absoluteFrameValid;
+    forEachInSubtree([this](Bone* bone) {
+        if (bone != this)
+            bone->m_absoluteFrameValid = bone->m_absoluteFrameValid && bone->m_parent->m_absoluteFrameValid;
+    });
+    forEachInSubtree([](Bone* bone) { bone->reshape(); });
+}
+
+void Bone::reshape() {
     if (isSimulated()) {
         m_rigidBody->setFrame(getBodyFrame(getAbsoluteFrame()));
         if (isJointInserted())
             m_joint->reposition();
     }
-    for (Bone* child : m_children)
-        child->reshapeWithChildren(keepFrameCaches);
 }
 
 void Bone::scale(float factor, bool scaleMass, bool scaleDynamics) {
@@ -270,10 +296,10 @@ void Bone::setDynamicsFromPreviousFrame(const Frame& previous, float dt) {
 }
 
 void Bone::postProcessContacts() {
-    for (const auto& info : m_rbElements)
-        applyVirtualVelocity(*info->element);
-    for (Bone* child : m_children)
-        child->postProcessContacts();
+    forEachInSubtree([](const Bone* bone) {
+        for (const auto& info : bone->m_rbElements)
+            bone->applyVirtualVelocity(*info->element);
+    });
 }
 
 void Bone::applyVirtualVelocity(const RBElement& element) const {

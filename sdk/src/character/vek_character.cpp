@@ -1,5 +1,6 @@
 #include "character/vek_character.h"
 
+#include "character/vek_bonetree.h"
 #include "character/vek_characterelement.h"
 #include "character/vek_charactergeometry.h"
 #include "character/vek_charactermotionevent.h"
@@ -342,12 +343,16 @@ void Character::serialize(SerializeInputAdapter* in) {
         in->readString();
     }
 
+    // A character comes back whole or not at all.
     Array<Bone*> listedBones;
-    for (unsigned left = in->readCount(SerializeInputAdapter::minimumReferenceSize); left > 0; --left)
-        if (Bone* bone = itemCast<Bone>(in->readReference()))
+    for (unsigned left = in->readCount(SerializeInputAdapter::minimumReferenceSize); left > 0; --left) {
+        Bone* const bone = itemCast<Bone>(in->readReference());
+        if (in->expect(bone != nullptr))
             listedBones.append(bone);
+    }
     Bone* const root = itemCast<Bone>(in->readReference());
     m_jointErrorCompensation = in->readBool();
+    in->expect(root ? readSkeleton(in, root, listedBones) : listedBones.isEmpty());
     if (in->hasFailed())
         return;
 
@@ -361,10 +366,31 @@ void Character::serialize(SerializeInputAdapter* in) {
     dropForeignCapsules();
 }
 
+// Reading can fail the record, which must not happen once bones are adopted, so every bone of the tree is
+// read first, without recursion. Says whether the tree reaches every listed bone.
+bool Character::readSkeleton(SerializeInputAdapter* in, Bone* root, const Array<Bone*>& listedBones) {
+    Set<Bone*> reached;
+    Array<Bone*> unfollowed;
+    reached.insert(root);
+    unfollowed.append(root);
+    while (!unfollowed.isEmpty() && !in->hasFailed()) {
+        const Bone* bone = unfollowed.getLast();
+        unfollowed.resize(unfollowed.getCount() - 1);
+        for (const StoredReference& reference : bone->m_storedChildren)
+            if (auto* child = itemCast<Bone>(in->follow(reference)); child && reached.insert(child))
+                unfollowed.append(child);
+    }
+    return !in->hasFailed() && std::all_of(listedBones.begin(), listedBones.end(),
+                                           [&](Bone* bone) { return reached.contains(bone); });
+}
+
 /// The tree decides which bones belong to the character, and the list only their order.
 void Character::adoptSkeleton(SerializeInputAdapter* in, Bone* root, const Array<Bone*>& listedBones) {
     m_rootBone = root;
-    adoptDescendants(in, root, 0);
+    root->forEachInSubtree([this, in](Bone* bone) {
+        bone->m_character = this;
+        bone->adoptChildren(in);
+    });
     for (Bone* bone : listedBones)
         if (bone->getCharacter() == this)
             insertBone(bone);
@@ -374,17 +400,6 @@ void Character::adoptSkeleton(SerializeInputAdapter* in, Bone* root, const Array
     if (CharacterRigidBody* body = root->getRigidBody())
         body->setConstraintEventHandler(body);
     RemoteDebug::addChild(this, root);
-}
-
-// A bone can be adopted only once, which cuts every cycle and every second way to a bone.
-void Character::adoptDescendants(SerializeInputAdapter* in, Bone* bone, unsigned depth) {
-    bone->m_character = this;
-    for (unsigned index = 0; index < bone->m_children.getCount();) {
-        if (depth < Bone::maximumDepth && in->adopt(bone->m_children[index]))
-            adoptDescendants(in, bone->m_children[index++], depth + 1);
-        else
-            bone->m_children.removeAt(index);
-    }
 }
 
 void Character::dropForeignCapsules() {

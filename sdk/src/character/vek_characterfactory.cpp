@@ -4,6 +4,7 @@
 #include "character/vek_characterelement.h"
 #include "character/vek_characterjointball.h"
 #include "character/vek_characterjointhinge.h"
+#include "character/vek_treewalk.h"
 #include "rigidbody/vek_rbelement.h"
 
 #include <cmath>
@@ -206,7 +207,10 @@ Character* CharacterFactory::computeCharacter() {
     if (!root)
         return nullptr;
 
-    buildBones(*root, 0);
+    forEachInTree(
+        root, [](const FactoryBone* record) { return record->parent; },
+        [](const FactoryBone* record) -> const Set<FactoryBone*>& { return record->children; },
+        [this](FactoryBone* record) { buildBone(*record); });
     auto* const character = VEK_NEW Character(root->bone);
     for (const auto& element : m_elements)
         buildElement(*element, *character);
@@ -242,7 +246,7 @@ void CharacterFactory::linkToParent(FactoryBone& record) {
     }
 }
 
-void CharacterFactory::buildBones(FactoryBone& record, unsigned depth) {
+void CharacterFactory::buildBone(FactoryBone& record) {
     const FactoryBone* const parent = record.parent;
     Frame frame = record.frame;
     FactoryJoint joint = record.joint;
@@ -258,10 +262,6 @@ void CharacterFactory::buildBones(FactoryBone& record, unsigned depth) {
         record.bone->setJoint(buildJoint(joint, frame.getOrigin()));
     for (RBElementList& elements = record.rbElements; !elements.isEmpty(); elements.removeAt(0))
         record.bone->insertRBElement(elements[0]->element.release(), elements[0]->block);
-
-    if (depth < Bone::maximumDepth)
-        for (FactoryBone* child : record.children)
-            buildBones(*child, depth + 1);
 }
 
 CharacterJoint* CharacterFactory::buildJoint(FactoryJoint joint, const Point& boneOrigin) {

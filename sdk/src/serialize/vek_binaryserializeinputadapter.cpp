@@ -112,12 +112,22 @@ Item* BinarySerializeInputAdapter::findItem(const Key& key, Request request) {
 }
 
 Item* BinarySerializeInputAdapter::readReference() {
-    const unsigned identifier = readSerializedItemIdentifier();
-    const String name = readString();
-    if (hasFailed())
+    return follow(readStoredReference());
+}
+
+StoredReference BinarySerializeInputAdapter::readStoredReference() {
+    StoredReference reference;
+    reference.reader = this;
+    reference.identifier = readSerializedItemIdentifier();
+    reference.name = readString();
+    return reference;
+}
+
+Item* BinarySerializeInputAdapter::follow(const StoredReference& reference) {
+    if (reference.reader != this || hasFailed())
         return nullptr;
     const unsigned long position = getStream()->getCurrentSeekPosition();
-    Item* item = followReference(identifier, name);
+    Item* item = followReference(reference.identifier, reference.name);
     return expect(moveTo(getStream(), position)) ? item : nullptr;
 }
 

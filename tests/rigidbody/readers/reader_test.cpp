@@ -248,6 +248,9 @@ TEST_F(RigidBodyScenes, WhatCannotBeUsedFailsTheLoadAndLeavesNothing) {
         {"<rbconvexpolyhedrongeometry><vertices>0 0 0 1 0 0 1 1 0 0 1 0</vertices><polygons>0 1 2 -1 2 3 "
          "0</polygons></rbconvexpolyhedrongeometry>",
          "closed"},
+        {"<rbconvexpolyhedrongeometry><vertices>0 0 0 1 0 0 0 2 0 1 0 0</vertices><polygons>0 2 1 -1 0 1 3 "
+         "-1 0 3 2 -1 1 2 3 -1</polygons></rbconvexpolyhedrongeometry>",
+         "closed"},
         {"<rbtrianglemeshgeometry><vertices>0 0 0</vertices><triangles>0 1 "
          "2</triangles></rbtrianglemeshgeometry>",
          "missing vertex"},

@@ -3,6 +3,7 @@
 #include "support/math_checks.h"
 
 #include <bit>
+#include <limits>
 #include <vector>
 
 namespace vek::test {
@@ -157,6 +158,38 @@ TEST(Polyhedron, StaysEmptyUnlessTheSurfaceIsClosed) {
     EXPECT_FALSE(load(polyhedron, std::vector<float>(13), tetrahedronPolygons));
     const Point collinear[] = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}};
     EXPECT_FALSE(polyhedron.loadGeometry(collinear, 4, 0.01f));
+}
+
+TEST(Polyhedron, RefusesFacesWithoutAreaAndPlanesThatAreNotFinite) {
+    // A box with half extents (1, 1, 0): the corner of index i lies on the + side of x, y and z where bits
+    // 2, 1 and 0 of i are set.
+    std::vector<float> flatBox;
+    for (int corner = 0; corner < 8; ++corner)
+        flatBox.insert(flatBox.end(), {corner & 4 ? 1.0f : -1.0f, corner & 2 ? 1.0f : -1.0f, 0.0f});
+    const std::vector<int> boxPolygons = {0, 1, 3, 2, -1, 4, 6, 7, 5, -1, 0, 4, 5, 1, -1,
+                                          1, 5, 7, 3, -1, 7, 6, 2, 3, -1, 0, 2, 6, 4, -1};
+    const float infinity = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::pair<const char*, std::vector<float>> badTetrahedra[] = {
+        {"two corners at one place", {0, 0, 0, 1, 0, 0, 0, 2, 0, 1, 0, 0}},
+        {"corner at infinity", {0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, infinity}},
+        {"corner not a number", {0, 0, 0, 1, 0, 0, 0, 2, 0, nan, 0, 3}},
+    };
+
+    Polyhedron polyhedron;
+    const auto expectRefused = [&](const char* name, const std::vector<float>& coordinates,
+                                   const std::vector<int>& polygons) {
+        ASSERT_TRUE(load(polyhedron, tetrahedronCoordinates, tetrahedronPolygons));
+        EXPECT_FALSE(load(polyhedron, coordinates, polygons)) << name;
+        EXPECT_EQ(polyhedron.getVertexCount() + polyhedron.getEdgeCount() + polyhedron.getFaceCount(), 0u)
+            << name;
+    };
+    expectRefused("flat box", flatBox, boxPolygons);
+    for (const auto& [name, coordinates] : badTetrahedra)
+        expectRefused(name, coordinates, tetrahedronPolygons);
+
+    // A box's own queries and detectors need only its corner, so a flat box still serves as a floor.
+    EXPECT_EQ(RBBoxGeometry(100, 0, 100).getVertexCount(), 8u);
 }
 
 } // namespace

@@ -9,7 +9,10 @@
 #include "support/snapshots.h"
 #include "vek_engine.h"
 
+#include <algorithm>
+#include <limits>
 #include <memory>
+#include <vector>
 
 namespace vek::test {
 namespace {
@@ -103,6 +106,40 @@ TEST_F(ShapeStorage, RecordsKeepTheirLayout) {
     EXPECT_TRUE(containsBytes(snapshot, countsAndFirstFace));
     EXPECT_TRUE(containsBytes(snapshot, firstEdge));
     EXPECT_TRUE(containsBytes(snapshot, lastVertex));
+}
+
+TEST_F(ShapeStorage, PolyhedraWithAFaceWithoutAPlaneAreRefused) {
+    Bytes snapshot = saveItem(&tetrahedron);
+    const Bytes firstPlane = realBytes({0, 0, -1, -0.0f});
+    const auto place = std::search(snapshot.begin(), snapshot.end(), firstPlane.begin(), firstPlane.end());
+    ASSERT_NE(place, snapshot.end());
+    const float infinity = std::numeric_limits<float>::infinity();
+    for (const Bytes& plane : {realBytes({0, 0, 0, 0}), realBytes({0, 0, -1, infinity})}) {
+        std::copy(plane.begin(), plane.end(), place);
+        EXPECT_EQ(loadItem(snapshot, engine), nullptr);
+    }
+}
+
+// A clone takes its source's reals as they are, so that a clone of a clone is still the same.
+TEST_F(ShapeStorage, PolyhedronClonesAreExact) {
+    Random random(7);
+    std::vector<Point> cloud;
+    for (int i = 0; i < 40; ++i)
+        cloud.push_back(random.point(3));
+    Polyhedron hull;
+    ASSERT_TRUE(hull.loadGeometry(cloud.data(), static_cast<unsigned>(cloud.size()), 0.05f));
+
+    // The table of contents that follows the record names the item by its identity.
+    const auto record = [](Item* item) {
+        const Bytes snapshot = saveItem(item);
+        return Bytes(snapshot.begin() + firstRecordPosition,
+                     snapshot.begin() + wordAt(snapshot, firstRecordPosition - 4));
+    };
+    const std::unique_ptr<Item> clone(hull.clone());
+    const std::unique_ptr<Item> cloneOfClone(clone->clone());
+    const Bytes original = record(&hull);
+    EXPECT_TRUE(record(clone.get()) == original);
+    EXPECT_TRUE(record(cloneOfClone.get()) == original);
 }
 
 TEST_F(ShapeStorage, DamagedPolyhedraAreRefusedOrSafeToQuery) {

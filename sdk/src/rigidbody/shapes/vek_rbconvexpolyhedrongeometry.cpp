@@ -6,6 +6,7 @@
 #include "vek_remotedebug.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace vek {
 
@@ -110,6 +111,9 @@ bool RBConvexPolyhedronGeometry::precalcFeatures(const int* polygons, unsigned i
         return reject("each polygon needs three or more indices of vertices, and then -1");
     if (!buildEdges() || !isClosed())
         return reject("the polygons do not form one closed surface that uses every vertex");
+    placeFaces();
+    if (needsFacePlanes() && !hasSoundPlanes())
+        return reject("a face has no area, or a corner that is not finite");
     measure();
     return true;
 }
@@ -203,11 +207,26 @@ bool RBConvexPolyhedronGeometry::isClosed() const {
            std::all_of(m_vertices.begin(), m_vertices.end(), isCorner);
 }
 
+void RBConvexPolyhedronGeometry::placeFaces() {
+    for (Face& face : m_faces)
+        face.plane = Plane(face.vertices[0]->point, face.vertices[1]->point, face.vertices[2]->point);
+}
+
+// Contacts and rays take their normals from the planes. A face without area has none, and a corner that is
+// not finite gives one that is not a number.
+bool RBConvexPolyhedronGeometry::hasSoundPlanes() const {
+    return std::all_of(m_faces.begin(), m_faces.end(), [](const Face& face) {
+        const Plane& plane = face.plane;
+        const Vector normal = plane.getNormal();
+        return normal != Vector() && std::isfinite(normal.getX()) && std::isfinite(normal.getY()) &&
+               std::isfinite(normal.getZ()) && std::isfinite(plane.getD());
+    });
+}
+
 // Derives all that depends on where the vertices are.
 void RBConvexPolyhedronGeometry::measure() {
     changeVersion();
-    for (Face& face : m_faces)
-        face.plane = Plane(face.vertices[0]->point, face.vertices[1]->point, face.vertices[2]->point);
+    placeFaces();
 
     for (Edge& edge : m_edges) {
         const Vector along = edge.vertex2->point - edge.vertex1->point;

@@ -95,7 +95,9 @@ bool RBConvexPolyhedronGeometry::readRecords(SerializeInputAdapter* in) {
         readLinks(in, face.vertices, m_vertices);
     }
     for (Edge& edge : m_edges) {
-        edge.direction = Direction(in->readVector());
+        // A snapshot comes from outside, so its directions are made unit afresh. A copy made in this process
+        // takes them as they are, so that it is exact.
+        edge.direction = Direction(in->readVector(), in->isInProcess());
         edge.length = in->readReal();
         edge.face1 = readLink(in, m_faces);
         edge.face2 = readLink(in, m_faces);
@@ -109,7 +111,8 @@ bool RBConvexPolyhedronGeometry::readRecords(SerializeInputAdapter* in) {
     }
 
     const bool hasNoRecords = faceCount == 0 && edgeCount == 0 && vertexCount == 0;
-    return !in->hasFailed() && in->expect(hasNoRecords || isClosed());
+    return !in->hasFailed() &&
+           in->expect(hasNoRecords || (isClosed() && (!needsFacePlanes() || hasSoundPlanes())));
 }
 
 } // namespace vek
