@@ -200,9 +200,29 @@ TEST(JointsToTheWorld, LoseTheAnchorWhenTheModuleLeaves) {
          [](auto* anchor, auto* body) -> RBJoint* {
              return VEK_NEW RBFixedJoint(body, anchor, Point(), false);
          }},
+        {"orientation", true,
+         [](auto* anchor, auto* body) -> RBJoint* {
+             return VEK_NEW RBFixedOrientationJoint(anchor, body, true);
+         }},
         {"hinge", false,
          [](auto* anchor, auto* body) -> RBJoint* {
              return VEK_NEW RBHingeJoint(body, anchor, Point(), xAxis, true);
+         }},
+        {"sliding", true,
+         [](auto* anchor, auto* body) -> RBJoint* {
+             return VEK_NEW RBSlidingJoint(anchor, body, Point(), xAxis, true);
+         }},
+        {"prismatic", false,
+         [](auto* anchor, auto* body) -> RBJoint* {
+             return VEK_NEW RBPrismaticJoint(body, anchor, Point(), xAxis, false);
+         }},
+        {"angular limit", true,
+         [](auto* anchor, auto* body) -> RBJoint* {
+             return VEK_NEW RBAngularJointLimit(anchor, yAxis, body, yAxis, 0.f);
+         }},
+        {"linear limit", false,
+         [](auto* anchor, auto* body) -> RBJoint* {
+             return VEK_NEW RBLinearJointLimit(body, Point(), anchor, Point(), 0.f);
          }},
         {"motor", true,
          [](auto* anchor, auto* body) -> RBJoint* {
