@@ -303,8 +303,9 @@ TEST(ConvexDetector, MeasuresTheGapBetweenTurnedShapes) {
         float levelness = 0;
         for (const Vector& axis : {Vector(1, 0, 0), Vector(0, 1, 0), Vector(0, 0, 1)})
             levelness = std::max(levelness, std::abs(frame.transformToParent(axis).dot(up)));
-        if (levelness < 0.99f)
+        if (levelness < 0.99f) {
             ASSERT_EQ(contacts.size(), 1u) << trial;
+        }
         ASSERT_FALSE(contacts.empty()) << trial;
         EXPECT_NEAR(deepestOf(contacts).error, gap - 0.01f, 1e-3f) << trial;
         for (const Touch& contact : contacts)
