@@ -4,6 +4,9 @@
 #include "character/vek_charactermotionevent.h"
 #include "rigidbody/vek_rbcontactevent.h"
 #include "rigidbody/vek_rbsolveconstraintsevent.h"
+#include "serialize/vek_binaryserializeinputadapter.h"
+#include "serialize/vek_binaryserializeoutputadapter.h"
+#include "serialize/vek_serializemodule.h"
 #include "support/humanoid.h"
 #include "support/snapshots.h"
 #include "support/world.h"
@@ -316,6 +319,36 @@ TEST(CharacterCopy, KeepsEveryBoneOfALongChain) {
     loaded.step(5);
     const Character* copy = loaded.all<Character>()[0];
     EXPECT_NEAR(placeOf(copy, "bone599").getDistanceTo(placeOf(copy, "bone598")), 0.01f, 1e-3f);
+}
+
+// The bones are saved through one file and the character through another of the same module, which writes
+// only references to them; read together, the two files give the character back whole.
+TEST(CharacterCopy, ComesBackWholeFromTwoFilesReadTogether) {
+    constexpr unsigned length = 20;
+    CharacterWorld world;
+    Character* chain = world.insert(newLongChain(length));
+    chain->synchronize(0);
+    world.step();
+
+    auto* const writing = world.add<SerializeModule>();
+    BytesOutputStream bonesFile;
+    BytesOutputStream characterFile;
+    {
+        BinarySerializeOutputAdapter bones(&bonesFile, writing);
+        BinarySerializeOutputAdapter character(&characterFile, writing);
+        bones.writeItem(chain->getRootBone());
+        character.writeItem(chain);
+    }
+
+    CharacterWorld loaded;
+    auto* const reading = loaded.add<SerializeModule>();
+    BytesInputStream bonesStream(bonesFile.bytes);
+    BytesInputStream characterStream(characterFile.bytes);
+    BinarySerializeInputAdapter bones(&bonesStream, reading);
+    BinarySerializeInputAdapter character(&characterStream, reading);
+    const auto* copy = itemCast<Character>(character.readItem(ObjectId::of(chain), &loaded.engine));
+    expectSameFigure(copy, chain);
+    EXPECT_EQ(depthOf(copy->getBone(length - 1)), length - 1);
 }
 
 void putWordAt(Bytes& bytes, std::size_t position, std::uint32_t word) {

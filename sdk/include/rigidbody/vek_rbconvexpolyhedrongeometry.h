@@ -106,7 +106,7 @@ public:
     /// @}
 
     /// `clone` makes copies, which are exact. A snapshot keeps every value but the edge directions, which
-    /// are made unit again when they are read.
+    /// are made unit again when they are read, unless its adapters are declared in process.
     RBConvexPolyhedronGeometry(const RBConvexPolyhedronGeometry&) = delete;
     RBConvexPolyhedronGeometry& operator=(const RBConvexPolyhedronGeometry&) = delete;
 

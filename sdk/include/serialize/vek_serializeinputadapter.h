@@ -133,8 +133,9 @@ public:
     /// name an item without having it read first, one record inside another, as `readReference` does.
     virtual StoredReference readStoredReference() { return {this, 0, {}, readReference()}; }
 
-    /// The item that `readReference` would have given in place of `reference`; null when another adapter
-    /// read the reference, or when the record has failed.
+    /// The item that `readReference` would have given in place of `reference`; null when the record has
+    /// failed, or when another adapter read the reference and cannot follow it for this one. A snapshot file
+    /// hands a reference read by another file of its module, while that one is open, to that file.
     virtual Item* follow(const StoredReference& reference) {
         return reference.reader == this && !hasFailed() ? reference.item : nullptr;
     }

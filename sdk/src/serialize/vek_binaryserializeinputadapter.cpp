@@ -123,9 +123,20 @@ StoredReference BinarySerializeInputAdapter::readStoredReference() {
     return reference;
 }
 
+// A record read through another file of the module names items as that file does, so that file follows
+// its references, as long as it is still open.
 Item* BinarySerializeInputAdapter::follow(const StoredReference& reference) {
-    if (reference.reader != this || hasFailed())
+    if (hasFailed())
         return nullptr;
+    if (reference.reader != this) {
+        const SerializeModule* module = getModule();
+        if (!module)
+            return nullptr;
+        for (SerializeInputAdapter* reader : module->m_inputAdapters)
+            if (reader == reference.reader)
+                return reader->follow(reference);
+        return nullptr;
+    }
     const unsigned long position = getStream()->getCurrentSeekPosition();
     Item* item = followReference(reference.identifier, reference.name);
     return expect(moveTo(getStream(), position)) ? item : nullptr;

@@ -250,7 +250,7 @@ TEST_F(RigidBodyScenes, WhatCannotBeUsedFailsTheLoadAndLeavesNothing) {
          "closed"},
         {"<rbconvexpolyhedrongeometry><vertices>0 0 0 1 0 0 0 2 0 1 0 0</vertices><polygons>0 2 1 -1 0 1 3 "
          "-1 0 3 2 -1 1 2 3 -1</polygons></rbconvexpolyhedrongeometry>",
-         "closed"},
+         "faces have area"},
         {"<rbtrianglemeshgeometry><vertices>0 0 0</vertices><triangles>0 1 "
          "2</triangles></rbtrianglemeshgeometry>",
          "missing vertex"},

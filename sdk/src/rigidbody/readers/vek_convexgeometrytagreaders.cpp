@@ -96,7 +96,7 @@ void RBConvexPolyhedronGeometryTagReader::onEnd() {
     auto* polyhedron = holdItem(VEK_NEW RBConvexPolyhedronGeometry());
     if (!polyhedron->loadGeometry(m_vertices.getData(), m_vertices.getCount(), m_polygons.getData(),
                                   m_polygons.getCount())) {
-        fail("The polygons do not form a closed polyhedron");
+        fail("The polygons do not form a closed polyhedron whose faces have area");
         return;
     }
     insertItem();
