@@ -254,8 +254,9 @@ TEST(MeshDetectors, LetABoxSlideOverTheSeamsAsOverABox) {
     }
 }
 
-TEST(MeshDetectors, KeepTheContactOfABallOnARidgeOrOnTheBrowOfASlope) {
-    // Ridges along x = 0 that turn by 53° and by 11°, both more than level ground may turn.
+TEST(MeshDetectors, KeepTheContactOfABallOnARidgeACrestOrTheBrowOfASlope) {
+    // Ridges along x = 0 that turn by 53° and by 11°, both more than level ground may turn, and a crest
+    // that turns by 5.7°, which level ground may.
     const struct {
         const char* name;
         HeightFunction height;
@@ -263,6 +264,7 @@ TEST(MeshDetectors, KeepTheContactOfABallOnARidgeOrOnTheBrowOfASlope) {
     } edges[] = {
         {"ridge", [](float x, float) { return -0.5f * std::abs(x); }, 0.1f},
         {"brow", [](float x, float) { return -0.2f * std::max(x, 0.f); }, 0.04f},
+        {"crest", [](float x, float) { return -0.05f * std::abs(x); }, 0.01f},
     };
     constexpr float radius = 0.5f;
     constexpr float gap = 0.005f;
