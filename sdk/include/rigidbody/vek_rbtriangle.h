@@ -32,7 +32,8 @@ public:
 
     /// An edge is flat where the two triangles that share it have normals within this cosine of each
     /// other; a vertex, where every edge at it is flat and every triangle around it lies within this
-    /// cosine of the triangle at hand. The mesh detectors treat flat edges and vertices as part of the
+    /// cosine of the triangle at hand. The mesh detectors count a contact whose normal lies within this
+    /// cosine of the triangle's as the face's, and treat flat edges and vertices as part of the
     /// surface's plane (`RBTriangleContactManager::reportContact`); any other edge or vertex (a step, a
     /// ridge, a border of the surface) keeps the direction between the closest points.
     static constexpr float flatCosine = 0.99f;

@@ -68,9 +68,11 @@ public:
     /// Reports a contact on the feature reported last, in world space. `point2`, `body` and `material` are
     /// the shape's. On a triangle whose source knows its neighbours (`RBTriangle::getFlatFeatures`), a
     /// contact that is not along the triangle's normal and has a gap of 0 or more is dropped where
-    /// `point1` lies on a flat edge or vertex, since a neighbour in the same plane holds the shape. Any
-    /// other such contact whose `normal` leans over a flat edge or vertex takes the triangle's normal, on
-    /// the side of the centre of the box given to `begin`, and its gap is measured along that.
+    /// `point1` lies on a flat edge or vertex, since a neighbour in the same plane holds the shape; where
+    /// the shape has no other contact left, as over the crest of a gently curved surface, these stay as
+    /// they are. Any other such contact whose `normal` leans over a flat edge or vertex takes the
+    /// triangle's normal, on the side of the centre of the box given to `begin`, and its gap is measured
+    /// along that.
     void reportContact(const Point& point1, const Point& point2, const Direction& normal, RigidBody* body,
                        RBMaterial* material);
 
@@ -96,6 +98,8 @@ private:
     static Array<unsigned>& getVoidedEdges();
     static Array<unsigned>& getVoidedVertices();
     static Array<Contact>& getContacts();
+    /// The contacts left out for lying on a flat edge or vertex, kept for a shape that has no other.
+    static Array<Contact>& getCoveredContacts();
 
     RigidBody* getTriangleBody() const;
     RBCustomTriangleMeshGeometry* getTriangleGeometry() const;

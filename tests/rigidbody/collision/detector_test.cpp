@@ -254,6 +254,39 @@ TEST(MeshDetectors, LetABoxSlideOverTheSeamsAsOverABox) {
     }
 }
 
+TEST(MeshDetectors, KeepTheContactOfABallOnARidgeACrestOrTheBrowOfASlope) {
+    // Ridges along x = 0 that turn by 53° and by 11°, both more than level ground may turn, and a crest
+    // that turns by 5.7°, which level ground may.
+    const struct {
+        const char* name;
+        HeightFunction height;
+        float x;
+    } edges[] = {
+        {"ridge", [](float x, float) { return -0.5f * std::abs(x); }, 0.1f},
+        {"brow", [](float x, float) { return -0.2f * std::max(x, 0.f); }, 0.04f},
+        {"crest", [](float x, float) { return -0.05f * std::abs(x); }, 0.01f},
+    };
+    constexpr float radius = 0.5f;
+    constexpr float gap = 0.005f;
+    for (const ElementId kind : triangleSources) {
+        for (const auto& edge : edges) {
+            SCOPED_TRACE(testing::Message() << static_cast<int>(kind) << " " << edge.name);
+            World world;
+            addTerrain(world, kind, 4, 20, edge.height);
+            // The centre lies where the ridge's point at z = 2.5 is nearer than either face.
+            const Point onRidge(0, 0, 2.5f);
+            const float reach = radius + gap;
+            const Point centre(edge.x, std::sqrt(reach * reach - edge.x * edge.x), 2.5f);
+            const auto contacts = findContacts(world, world.addSphere(centre, radius));
+            EXPECT_FALSE(contacts.empty());
+            for (const Touch& contact : contacts) {
+                EXPECT_TRUE(isNear(contact.normal, (centre - onRidge).normalize()));
+                EXPECT_NEAR(contact.error, gap, 1e-4f);
+            }
+        }
+    }
+}
+
 TEST(Detectors, GiveTheirContactsBackWhenFlushedOrLeftWithoutAModule) {
     World world;
     addTerrain(world, ElementId::TriangleMesh);

@@ -156,10 +156,25 @@ TEST(TriangleSources, MarkTheEdgesAndVerticesWhereTheGroundIsFlat) {
         loadGrid(field, 4, 20, height);
         Mesh mesh;
         loadGrid(mesh, 4, 20, height);
+        // The same mesh with every other triangle wound the other way, so facing down.
+        Mesh turned;
+        const std::vector<Point> points = gridPoints(4, 20, height);
+        std::vector<int> corners;
+        for (unsigned triangle = 0; triangle < mesh.getTriangleCount(); ++triangle) {
+            unsigned a = 0, b = 0, c = 0;
+            mesh.getIndices(triangle, a, b, c);
+            if (triangle % 2 != 0)
+                std::swap(b, c);
+            corners.insert(corners.end(), {static_cast<int>(a), static_cast<int>(b), static_cast<int>(c)});
+        }
+        turned.loadGeometry(points.data(), static_cast<unsigned>(points.size()), corners.data(),
+                            mesh.getTriangleCount());
         for (const RBCustomTriangleMeshGeometry* source :
              {static_cast<RBCustomTriangleMeshGeometry*>(&field),
-              static_cast<RBCustomTriangleMeshGeometry*>(&mesh)}) {
-            SCOPED_TRACE(testing::Message() << roof.name << " " << source->getClassName());
+              static_cast<RBCustomTriangleMeshGeometry*>(&mesh),
+              static_cast<RBCustomTriangleMeshGeometry*>(&turned)}) {
+            SCOPED_TRACE(testing::Message() << roof.name << " " << source->getClassName()
+                                            << (source == &turned ? " turned" : ""));
             Array<RBTriangle> triangles;
             source->collectTriangles(AABB(Point(), {20, 20, 20}), &triangles, nullptr, nullptr);
             ASSERT_EQ(triangles.getCount(), 32u);

@@ -99,9 +99,9 @@ Direction RBCustomTriangleMeshCollisionDetector::getNormalBetween(const Point& o
 
 void RBCustomTriangleMeshCollisionDetector::reportClosestPoint(const Point& point1, const Point& point2,
                                                                const Direction& normal, float s, float t) {
-    constexpr float faceCosine = 0.99f;
+    // A normal as near the face's as a neighbour lying flat beside it counts as the face's.
     const float distance = normal.dot(point2 - point1);
-    if (distance < 0 || std::abs(getCurrentNormal().dot(normal)) > faceCosine)
+    if (distance < 0 || std::abs(getCurrentNormal().dot(normal)) > RBTriangle::flatCosine)
         m_triangles.reportClosestFeature(RBTriangleContactManager::Feature::Face, 0, distance);
     else if (s < 0 || t < 0)
         m_triangles.reportClosestFeature(s_triangleFrame.transformToLocal(point1), distance);

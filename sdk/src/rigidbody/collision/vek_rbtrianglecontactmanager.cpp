@@ -54,6 +54,11 @@ Array<RBTriangleContactManager::Contact>& RBTriangleContactManager::getContacts(
     return scratch.get();
 }
 
+Array<RBTriangleContactManager::Contact>& RBTriangleContactManager::getCoveredContacts() {
+    static Scratch<Array<Contact>> scratch;
+    return scratch.get();
+}
+
 RBTriangleContactManager::RBTriangleContactManager(ElementInteraction* interaction) {
     m_triangleManager.setElementInteraction(interaction);
     RemoteDebug::createObject(this, DebugObjectType::Generic, "RBTriangleContactManager");
@@ -164,17 +169,18 @@ void RBTriangleContactManager::reportContact(const Point& point1, const Point& p
     const RBTriangle& triangle = getCurrentTriangle()->getRBTriangle();
     const bool isOnEdgeOrVertex = s_currentClosestFeature != Feature::Face;
     Direction surfaceNormal = normal;
+    bool isCovered = false;
     if (isOnEdgeOrVertex || triangle.getFlatFeatures() != 0) {
         // Outside the box, the neighbours that would void an edge or a vertex may not have been fetched.
         const Frame meshFrame = m_element->getGlobalGeometryFrame();
         const Point local = meshFrame.transformToLocal(point1);
         if (isOnEdgeOrVertex && !s_currentAABB.contains(local))
             return;
-        if (!straighten(surfaceNormal, local, meshFrame, normal.dot(point2 - point1) < 0))
-            return;
+        isCovered = !straighten(surfaceNormal, local, meshFrame, normal.dot(point2 - point1) < 0);
     }
-    getContacts().append({s_currentClosestFeature, s_currentClosestFeatureNumber, triangle.getIndex(),
-                          triangle.getExtraData(), point1, point2, surfaceNormal, body, material});
+    (isCovered ? getCoveredContacts() : getContacts())
+        .append({s_currentClosestFeature, s_currentClosestFeatureNumber, triangle.getIndex(),
+                 triangle.getExtraData(), point1, point2, surfaceNormal, body, material});
 }
 
 /// On level ground, a normal that is not the face's comes from a neighbour's edge or vertex. At a flat
@@ -227,6 +233,7 @@ void RBTriangleContactManager::finish(float dt) {
     insertCandidates();
     m_contactManager.finish();
     getContacts().clear();
+    getCoveredContacts().clear();
     getVoidedEdges().clear();
     getVoidedVertices().clear();
 }
@@ -251,6 +258,12 @@ void RBTriangleContactManager::insertCandidates() {
             *std::min_element(candidates.begin(), candidates.end(), [](const Contact& a, const Contact& b) {
                 return a.point1.getSquaredDistanceTo(a.point2) < b.point1.getSquaredDistanceTo(b.point2);
             }));
+    }
+
+    // Where a flat edge or vertex is not quite level, as on a crest, no neighbour's face may reach the shape.
+    if (candidates.isEmpty()) {
+        for (const Contact& covered : getCoveredContacts())
+            insert(covered);
     }
 }
 
