@@ -81,11 +81,16 @@ TEST(Sensors, ReportEveryShapeThatPassesThroughOnce) {
 }
 
 TEST(Sensors, ReportStillBodiesWhenTheSensorOrTheBodyIsMovedThrough) {
-    enum class Case { SensorPassesStaticBody, SensorPassesSleepingBody, StaticBodyPasses };
+    enum class Case {
+        SensorPassesStaticBody,
+        SensorPassesSleepingBody,
+        StaticBodyPasses,
+        SleepingBodyPasses
+    };
     Random random;
     for (const auto& addShape : shapes) {
-        for (const Case passing :
-             {Case::SensorPassesStaticBody, Case::SensorPassesSleepingBody, Case::StaticBodyPasses}) {
+        for (const Case passing : {Case::SensorPassesStaticBody, Case::SensorPassesSleepingBody,
+                                   Case::StaticBodyPasses, Case::SleepingBodyPasses}) {
             for (const bool heard : {true, false}) {
                 SCOPED_TRACE(static_cast<int>(passing) * 2 + heard);
                 Log logs[3];
@@ -93,7 +98,8 @@ TEST(Sensors, ReportStillBodiesWhenTheSensorOrTheBodyIsMovedThrough) {
                 const Frame site = random.frame(5);
                 const auto at = [&](float x) { return site.transformToParent(Frame(Point(x, 0, 0))); };
                 // The body's place relative to the sensors starts at -4 either way.
-                const bool bodyPasses = passing == Case::StaticBodyPasses;
+                const bool bodyPasses =
+                    passing == Case::StaticBodyPasses || passing == Case::SleepingBodyPasses;
                 const float sensorPlace = bodyPasses ? 0 : 4;
                 Sensor* sensors[] = {
                     world.addSensor<SphereSensor>(1.f, heard ? &logs[0] : nullptr, at(sensorPlace)),
@@ -101,7 +107,8 @@ TEST(Sensors, ReportStillBodiesWhenTheSensorOrTheBodyIsMovedThrough) {
                     world.addSensor<LineSensor>(2.f, heard ? &logs[2] : nullptr, at(sensorPlace - 1)),
                 };
                 const float lineStart[] = {0, 0, -1};
-                const bool sleeps = passing == Case::SensorPassesSleepingBody;
+                const bool sleeps =
+                    passing == Case::SensorPassesSleepingBody || passing == Case::SleepingBodyPasses;
                 RigidBody* body = addShape(world, bodyPasses ? at(-4) : site, sleeps);
                 if (sleeps) {
                     world.allowSleep();
@@ -117,13 +124,17 @@ TEST(Sensors, ReportStillBodiesWhenTheSensorOrTheBodyIsMovedThrough) {
                         for (int i = 0; i < 3; ++i)
                             sensors[i]->setFrame(at(lineStart[i] - x));
                     world.step();
-                    for (const Sensor* sensor : sensors)
-                        ASSERT_EQ(sensor->isOverlapping(body), std::abs(x) < 1.5f)
-                            << sensor->getClassName() << " at " << x;
+                    // Each event comes in the step after the move that makes it.
+                    const bool inside = std::abs(x) < 1.5f;
+                    const std::string heardSoFar = inside ? "+" : x > 0 ? "+-" : "";
+                    for (int i = 0; i < 3; ++i) {
+                        ASSERT_EQ(sensors[i]->isOverlapping(body), inside)
+                            << sensors[i]->getClassName() << " at " << x;
+                        ASSERT_EQ(logs[i].text, heard ? heardSoFar : "")
+                            << sensors[i]->getClassName() << " at " << x;
+                    }
                 }
                 EXPECT_EQ(body->isActive(), false);
-                for (const Log& log : logs)
-                    EXPECT_EQ(log.text, heard ? "+-" : "");
             }
         }
     }
