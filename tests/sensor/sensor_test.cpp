@@ -140,6 +140,22 @@ TEST(Sensors, ReportStillBodiesWhenTheSensorOrTheBodyIsMovedThrough) {
     }
 }
 
+TEST(Sensors, ReportStillBodiesAlsoWhenTheModuleCameAfterThem) {
+    Log log;
+    SensorWorld world;
+    auto* module = world.engine.findModule<SensorModule>();
+    world.engine.remove(module);
+    Sensor* sensor = world.addSensor<SphereSensor>(1.f, &log, Frame(Point(-4, 0, 0)));
+    world.engine.insert(module);
+    world.addSphere(Point(0, 0, 0), 0.5f, 0);
+    for (int tick = -100; tick <= 100; ++tick) {
+        const float x = 0.04f * tick;
+        sensor->setFrame(Frame(Point(x, 0, 0)));
+        world.step();
+        ASSERT_EQ(log.text, std::abs(x) < 1.5f ? "+" : x > 0 ? "+-" : "") << x;
+    }
+}
+
 TEST(Sensors, MovingTheSensorLosesNoEvent) {
     Log log;
     SensorWorld world;
