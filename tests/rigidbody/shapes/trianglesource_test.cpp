@@ -87,6 +87,21 @@ TEST(TriangleSources, RaysMatchBruteForce) {
     EXPECT_GT(hitCount, 500u);
 }
 
+TEST(TriangleSources, ABodyRayHitsATinyGroundAsAHugeOne) {
+    for (const ElementId kind : triangleSources) {
+        for (const float size : {0.002f, 2000.0f}) {
+            SCOPED_TRACE(testing::Message() << static_cast<int>(kind) << " of " << size);
+            World world;
+            addTerrain(world, kind, 1, size);
+            world.step();
+            Point hit;
+            ASSERT_TRUE(
+                world.module->raycast(Point(0.1f, 5, 0.2f) * size, Direction(0, -1, 0), nullptr, &hit));
+            EXPECT_TRUE(isNear(hit, Point(0.1f, 0, 0.2f) * size, 1e-5f * size));
+        }
+    }
+}
+
 TEST(TriangleSources, ClosestPointsOfMeshesMatchAScanOfAllTriangles) {
     const Terrain terrain(17, 16);
     const Mesh mesh = terrain.makeMesh();
