@@ -6,6 +6,7 @@
 #include "sensor/vek_spheresensor.h"
 #include "support/grounds.h"
 #include "support/snapshots.h"
+#include "vek_itemwatch.h"
 
 #include <string>
 
@@ -204,6 +205,40 @@ TEST(Sensors, AHandlerMayDestroyWhatItHearsOf) {
         world.addSphere({1, 1, 1}, 0.2f)->setVelocity({-1, -1, -1}, true);
         world.step(60);
         EXPECT_EQ(log.text, destroySensor ? "+-" : "+-+-");
+    }
+}
+
+TEST(Sensors, AHandlerMayDestroyWhatItHearsOfAStillBody) {
+    enum class Target { Body, Sensor, Module };
+    for (const Target target : {Target::Body, Target::Sensor, Target::Module}) {
+        SCOPED_TRACE(static_cast<int>(target));
+        Log log;
+        SensorWorld world;
+        Sensor* sensors[] = {world.addSensor<SphereSensor>(1.f, &log, Frame(Point(-4, 0, 0))),
+                             world.addSensor<SphereSensor>(1.f, &log, Frame(Point(-4, 0, 0)))};
+        world.addSphere({0, 0, 0}, 0.5f, 0);
+        world.addSphere({0, 0.1f, 0}, 0.5f, 0);
+        log.reaction = [&](SensorEvent& event) {
+            if (target == Target::Module)
+                world.engine.destroy(world.engine.findModule<SensorModule>());
+            else if (target == Target::Sensor)
+                world.engine.destroy(event.getSensor());
+            else
+                world.engine.destroy(event.getElement()->getBoundedEntity());
+        };
+        const ItemWatch watches[] = {ItemWatch(sensors[0]), ItemWatch(sensors[1])};
+        for (int tick = -100; tick <= 0; ++tick) {
+            for (int i = 0; i < 2; ++i)
+                if (!watches[i].isGone())
+                    sensors[i]->setFrame(Frame(Point(0.04f * tick, 0, 0)));
+            world.step();
+        }
+        // The body or the sensor that goes takes its leave with it; the module's going ends the tests.
+        if (target == Target::Module)
+            EXPECT_EQ(log.text.find('-'), std::string::npos) << log.text;
+        else
+            EXPECT_EQ(log.text, "+-+-");
+        EXPECT_EQ(watches[0].isGone() && watches[1].isGone(), target == Target::Sensor);
     }
 }
 
