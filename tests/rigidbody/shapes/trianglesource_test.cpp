@@ -261,9 +261,9 @@ TEST(HeightField, ASegmentThatTouchesTheSurfaceCrossesItOnce) {
         float fraction;
     } cases[] = {
         {1, {-0.9f, 1, 0}, {0.9f, 1, 0}, 0.5f},           // over a peak, level
-        {1, {-0.9f, 1, -0.9f}, {0.9f, 1, 0.9f}, 0.5f},    // over a peak, along the cells' diagonals
+        {1, {-0.9f, 1, -0.9f}, {0.9f, 1, 0.9f}, 0.5f},    // over a peak, across the cells' diagonals
         {-1, {-0.9f, -1, 0}, {0.9f, -1, 0}, 0.5f},        // under a pit, level
-        {-1, {0.9f, -1, -0.9f}, {-0.9f, -1, 0.9f}, 0.5f}, // under a pit, across the cells' diagonals
+        {-1, {0.9f, -1, -0.9f}, {-0.9f, -1, 0.9f}, 0.5f}, // under a pit, along a diagonal of the cells
         {-1, {0, -2, 0}, {0, -1, 0}, 1},                  // up to the surface
         {-1, {0, 0, 0}, {0, -1, 0}, 1},                   // down to the surface
         {-1, {0, -1, 0}, {0, -2, 0}, 0},                  // down from the surface
