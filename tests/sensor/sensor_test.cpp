@@ -6,6 +6,7 @@
 #include "sensor/vek_spheresensor.h"
 #include "support/grounds.h"
 #include "support/snapshots.h"
+#include "vek_itemwatch.h"
 
 #include <string>
 
@@ -81,11 +82,16 @@ TEST(Sensors, ReportEveryShapeThatPassesThroughOnce) {
 }
 
 TEST(Sensors, ReportStillBodiesWhenTheSensorOrTheBodyIsMovedThrough) {
-    enum class Case { SensorPassesStaticBody, SensorPassesSleepingBody, StaticBodyPasses };
+    enum class Case {
+        SensorPassesStaticBody,
+        SensorPassesSleepingBody,
+        StaticBodyPasses,
+        SleepingBodyPasses
+    };
     Random random;
     for (const auto& addShape : shapes) {
-        for (const Case passing :
-             {Case::SensorPassesStaticBody, Case::SensorPassesSleepingBody, Case::StaticBodyPasses}) {
+        for (const Case passing : {Case::SensorPassesStaticBody, Case::SensorPassesSleepingBody,
+                                   Case::StaticBodyPasses, Case::SleepingBodyPasses}) {
             for (const bool heard : {true, false}) {
                 SCOPED_TRACE(static_cast<int>(passing) * 2 + heard);
                 Log logs[3];
@@ -93,7 +99,8 @@ TEST(Sensors, ReportStillBodiesWhenTheSensorOrTheBodyIsMovedThrough) {
                 const Frame site = random.frame(5);
                 const auto at = [&](float x) { return site.transformToParent(Frame(Point(x, 0, 0))); };
                 // The body's place relative to the sensors starts at -4 either way.
-                const bool bodyPasses = passing == Case::StaticBodyPasses;
+                const bool bodyPasses =
+                    passing == Case::StaticBodyPasses || passing == Case::SleepingBodyPasses;
                 const float sensorPlace = bodyPasses ? 0 : 4;
                 Sensor* sensors[] = {
                     world.addSensor<SphereSensor>(1.f, heard ? &logs[0] : nullptr, at(sensorPlace)),
@@ -101,7 +108,8 @@ TEST(Sensors, ReportStillBodiesWhenTheSensorOrTheBodyIsMovedThrough) {
                     world.addSensor<LineSensor>(2.f, heard ? &logs[2] : nullptr, at(sensorPlace - 1)),
                 };
                 const float lineStart[] = {0, 0, -1};
-                const bool sleeps = passing == Case::SensorPassesSleepingBody;
+                const bool sleeps =
+                    passing == Case::SensorPassesSleepingBody || passing == Case::SleepingBodyPasses;
                 RigidBody* body = addShape(world, bodyPasses ? at(-4) : site, sleeps);
                 if (sleeps) {
                     world.allowSleep();
@@ -117,15 +125,35 @@ TEST(Sensors, ReportStillBodiesWhenTheSensorOrTheBodyIsMovedThrough) {
                         for (int i = 0; i < 3; ++i)
                             sensors[i]->setFrame(at(lineStart[i] - x));
                     world.step();
-                    for (const Sensor* sensor : sensors)
-                        ASSERT_EQ(sensor->isOverlapping(body), std::abs(x) < 1.5f)
-                            << sensor->getClassName() << " at " << x;
+                    // Each event comes in the step after the move that makes it.
+                    const bool inside = std::abs(x) < 1.5f;
+                    const std::string heardSoFar = inside ? "+" : x > 0 ? "+-" : "";
+                    for (int i = 0; i < 3; ++i) {
+                        ASSERT_EQ(sensors[i]->isOverlapping(body), inside)
+                            << sensors[i]->getClassName() << " at " << x;
+                        ASSERT_EQ(logs[i].text, heard ? heardSoFar : "")
+                            << sensors[i]->getClassName() << " at " << x;
+                    }
                 }
                 EXPECT_EQ(body->isActive(), false);
-                for (const Log& log : logs)
-                    EXPECT_EQ(log.text, heard ? "+-" : "");
             }
         }
+    }
+}
+
+TEST(Sensors, ReportStillBodiesAlsoWhenTheModuleCameAfterThem) {
+    Log log;
+    SensorWorld world;
+    auto* module = world.engine.findModule<SensorModule>();
+    world.engine.remove(module);
+    Sensor* sensor = world.addSensor<SphereSensor>(1.f, &log, Frame(Point(-4, 0, 0)));
+    world.engine.insert(module);
+    world.addSphere(Point(0, 0, 0), 0.5f, 0);
+    for (int tick = -100; tick <= 100; ++tick) {
+        const float x = 0.04f * tick;
+        sensor->setFrame(Frame(Point(x, 0, 0)));
+        world.step();
+        ASSERT_EQ(log.text, std::abs(x) < 1.5f ? "+" : x > 0 ? "+-" : "") << x;
     }
 }
 
@@ -177,6 +205,40 @@ TEST(Sensors, AHandlerMayDestroyWhatItHearsOf) {
         world.addSphere({1, 1, 1}, 0.2f)->setVelocity({-1, -1, -1}, true);
         world.step(60);
         EXPECT_EQ(log.text, destroySensor ? "+-" : "+-+-");
+    }
+}
+
+TEST(Sensors, AHandlerMayDestroyWhatItHearsOfAStillBody) {
+    enum class Target { Body, Sensor, Module };
+    for (const Target target : {Target::Body, Target::Sensor, Target::Module}) {
+        SCOPED_TRACE(static_cast<int>(target));
+        Log log;
+        SensorWorld world;
+        Sensor* sensors[] = {world.addSensor<SphereSensor>(1.f, &log, Frame(Point(-4, 0, 0))),
+                             world.addSensor<SphereSensor>(1.f, &log, Frame(Point(-4, 0, 0)))};
+        world.addSphere({0, 0, 0}, 0.5f, 0);
+        world.addSphere({0, 0.1f, 0}, 0.5f, 0);
+        log.reaction = [&](SensorEvent& event) {
+            if (target == Target::Module)
+                world.engine.destroy(world.engine.findModule<SensorModule>());
+            else if (target == Target::Sensor)
+                world.engine.destroy(event.getSensor());
+            else
+                world.engine.destroy(event.getElement()->getBoundedEntity());
+        };
+        const ItemWatch watches[] = {ItemWatch(sensors[0]), ItemWatch(sensors[1])};
+        for (int tick = -100; tick <= 0; ++tick) {
+            for (int i = 0; i < 2; ++i)
+                if (!watches[i].isGone())
+                    sensors[i]->setFrame(Frame(Point(0.04f * tick, 0, 0)));
+            world.step();
+        }
+        // The body or the sensor that goes takes its leave with it; the module's going ends the tests.
+        if (target == Target::Module)
+            EXPECT_EQ(log.text.find('-'), std::string::npos) << log.text;
+        else
+            EXPECT_EQ(log.text, "+-+-");
+        EXPECT_EQ(watches[0].isGone() && watches[1].isGone(), target == Target::Sensor);
     }
 }
 

@@ -4,10 +4,10 @@
 
 namespace vek {
 
-/// Makes a character touch a box, with up to five contacts for each capsule: at its ends, at the closest
-/// point of its axis, and at the two ends of the stretch of its axis over the face nearest to it. So a
-/// capsule rests across a narrow box, and a box on capsules that reach out below it, as on the edges of an
-/// equal polyhedron.
+/// Makes a character touch a box, with up to four contacts for each capsule: at its ends, at the closest
+/// point of its axis, and at the far end of the stretch of its axis over the face that this point lies
+/// beyond. So a capsule rests across a narrow box, and a box on capsules that reach out below it, as on the
+/// edges of an equal polyhedron.
 class VEK_API CharacterRBBoxDetector : public CharacterRBCollisionDetector {
     VEK_ITEM(CharacterRBBoxDetector, CharacterRBCollisionDetector, 8024)
 

@@ -12,7 +12,8 @@ class SensorElement;
 ///
 /// A sensor is always asleep, and wakes nobody. It is tested against a body when their boxes first overlap,
 /// then in every step in which the body is awake, and in the step after the sensor or a sleeping or static
-/// body is placed by hand.
+/// body is placed by hand. It sees a sleeping or static body only while the engine keeps their pair, as the
+/// default `Engine::InteractionMode` always does.
 class VEK_API Sensor : public BoundedEntity {
     VEK_ITEM(Sensor, BoundedEntity, 9009)
 

@@ -7,9 +7,7 @@ namespace vek {
 
 class Sensor;
 
-/// Makes sensors work, and brings them to snapshots and scene files. Insert it before the sensors: it tests
-/// those inserted earlier against sleeping and static bodies only when the bodies' boxes first overlap
-/// theirs.
+/// Makes sensors work, and brings them to snapshots and scene files. Insert it before the sensors.
 class VEK_API SensorModule : public Module {
     VEK_ITEM(SensorModule, Module, 9018)
 
@@ -34,7 +32,7 @@ protected:
     /// @}
 
 private:
-    /// Those inserted into the engine after the module.
+    /// The sensors in the engine.
     Set<Sensor*> m_sensors;
 };
 

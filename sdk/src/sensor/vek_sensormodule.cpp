@@ -16,6 +16,7 @@
 #include "sensor/vek_spheresensorelement.h"
 #include "sensor/vek_spheresensorrbinteraction.h"
 #include "sensor/vek_spheresensortagreader.h"
+#include "vek_engine.h"
 #include "vek_itemwatch.h"
 #include "vek_livewalk.h"
 #include "vek_remotedebug.h"
@@ -59,6 +60,10 @@ Item* SensorModule::createInstanceOf(unsigned classID) {
 void SensorModule::onInsert() {
     registerInteractions(interactions);
     registerTagReaders();
+    // Sensors that came before the module, or stayed while it was out, are tested from now on too.
+    for (Item* item : getEngine()->getItems())
+        if (auto* sensor = itemCast<Sensor>(item))
+            m_sensors.insert(sensor);
 }
 
 void SensorModule::onRemove() {

@@ -87,6 +87,21 @@ TEST(TriangleSources, RaysMatchBruteForce) {
     EXPECT_GT(hitCount, 500u);
 }
 
+TEST(TriangleSources, ABodyRayHitsATinyGroundAsAHugeOne) {
+    for (const ElementId kind : triangleSources) {
+        for (const float size : {0.002f, 2000.0f}) {
+            SCOPED_TRACE(testing::Message() << static_cast<int>(kind) << " of " << size);
+            World world;
+            addTerrain(world, kind, 1, size);
+            world.step();
+            Point hit;
+            ASSERT_TRUE(
+                world.module->raycast(Point(0.1f, 5, 0.2f) * size, Direction(0, -1, 0), nullptr, &hit));
+            EXPECT_TRUE(isNear(hit, Point(0.1f, 0, 0.2f) * size, 1e-5f * size));
+        }
+    }
+}
+
 TEST(TriangleSources, ClosestPointsOfMeshesMatchAScanOfAllTriangles) {
     const Terrain terrain(17, 16);
     const Mesh mesh = terrain.makeMesh();
@@ -261,9 +276,9 @@ TEST(HeightField, ASegmentThatTouchesTheSurfaceCrossesItOnce) {
         float fraction;
     } cases[] = {
         {1, {-0.9f, 1, 0}, {0.9f, 1, 0}, 0.5f},           // over a peak, level
-        {1, {-0.9f, 1, -0.9f}, {0.9f, 1, 0.9f}, 0.5f},    // over a peak, along the cells' diagonals
+        {1, {-0.9f, 1, -0.9f}, {0.9f, 1, 0.9f}, 0.5f},    // over a peak, across the cells' diagonals
         {-1, {-0.9f, -1, 0}, {0.9f, -1, 0}, 0.5f},        // under a pit, level
-        {-1, {0.9f, -1, -0.9f}, {-0.9f, -1, 0.9f}, 0.5f}, // under a pit, across the cells' diagonals
+        {-1, {0.9f, -1, -0.9f}, {-0.9f, -1, 0.9f}, 0.5f}, // under a pit, along a diagonal of the cells
         {-1, {0, -2, 0}, {0, -1, 0}, 1},                  // up to the surface
         {-1, {0, 0, 0}, {0, -1, 0}, 1},                   // down to the surface
         {-1, {0, -1, 0}, {0, -2, 0}, 0},                  // down from the surface
