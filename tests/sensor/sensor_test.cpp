@@ -93,7 +93,8 @@ TEST(Sensors, ReportStillBodiesWhenTheSensorOrTheBodyIsMovedThrough) {
         for (const Case passing : {Case::SensorPassesStaticBody, Case::SensorPassesSleepingBody,
                                    Case::StaticBodyPasses, Case::SleepingBodyPasses}) {
             for (const bool heard : {true, false}) {
-                SCOPED_TRACE(static_cast<int>(passing) * 2 + heard);
+                SCOPED_TRACE(testing::Message()
+                             << "case " << static_cast<int>(passing) << (heard ? ", heard" : ", unheard"));
                 Log logs[3];
                 SensorWorld world;
                 const Frame site = random.frame(5);
@@ -110,7 +111,8 @@ TEST(Sensors, ReportStillBodiesWhenTheSensorOrTheBodyIsMovedThrough) {
                 const float lineStart[] = {0, 0, -1};
                 const bool sleeps =
                     passing == Case::SensorPassesSleepingBody || passing == Case::SleepingBodyPasses;
-                RigidBody* body = addShape(world, bodyPasses ? at(-4) : site, sleeps);
+                const float mass = sleeps ? 1.0f : 0.0f;
+                RigidBody* body = addShape(world, bodyPasses ? at(-4) : site, mass);
                 if (sleeps) {
                     world.allowSleep();
                     world.step(60);
@@ -135,7 +137,7 @@ TEST(Sensors, ReportStillBodiesWhenTheSensorOrTheBodyIsMovedThrough) {
                             << sensors[i]->getClassName() << " at " << x;
                     }
                 }
-                EXPECT_EQ(body->isActive(), false);
+                EXPECT_FALSE(body->isActive());
             }
         }
     }

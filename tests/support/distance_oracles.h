@@ -57,20 +57,27 @@ inline double squaredDistance(const Exact& point, const OBB& box) {
     return sum;
 }
 
-/// From a convex shape to the part of the segment's line between two parameters, by ternary search.
-template <typename Shape>
-double squaredDistanceAlong(const LineSegment& segment, const Shape& shape, double low = 0, double high = 1) {
-    const auto at = [&](double t) {
-        return squaredDistance(Exact(segment.getOrigin()) + Exact(segment.getExtent()) * t, shape);
-    };
-    while (high - low > 1e-7) {
+/// Where a function with a single minimum between `low` and `high` is least, by ternary search to within
+/// `tolerance`.
+template <typename Function>
+double findLeast(const Function& at, double low, double high, double tolerance) {
+    while (high - low > tolerance) {
         const double third = (high - low) / 3;
         if (at(low + third) < at(high - third))
             high -= third;
         else
             low += third;
     }
-    return at(low);
+    return low;
+}
+
+/// From a convex shape to the part of the segment's line between two parameters.
+template <typename Shape>
+double squaredDistanceAlong(const LineSegment& segment, const Shape& shape, double low = 0, double high = 1) {
+    const auto at = [&](double t) {
+        return squaredDistance(Exact(segment.getOrigin()) + Exact(segment.getExtent()) * t, shape);
+    };
+    return at(findLeast(at, low, high, 1e-7));
 }
 
 /// Bit i of `index` picks the side along the box's axis i.

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <optional>
-
 #include "rigidbody/vek_rbcustomtrianglemeshgeometry.h"
 #include "vek_buffer.h"
+
+#include <optional>
 
 namespace vek {
 

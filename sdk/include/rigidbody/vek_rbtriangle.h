@@ -45,8 +45,9 @@ public:
 
     /// Edge 0 joins vertices 0 and 1, edge 1 vertices 0 and 2, edge 2 vertices 1 and 2.
     static constexpr unsigned char flatEdge(unsigned edge) { return static_cast<unsigned char>(1u << edge); }
+    /// The vertices' bits follow the edges' three.
     static constexpr unsigned char flatVertex(unsigned vertex) {
-        return static_cast<unsigned char>(8u << vertex);
+        return static_cast<unsigned char>(1u << (3 + vertex));
     }
 
     /// The `flatEdge` and `flatVertex` bits of the triangle. A source that knows no neighbours, such as

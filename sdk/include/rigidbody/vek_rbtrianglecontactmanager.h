@@ -3,6 +3,8 @@
 #include "rigidbody/vek_rbcontactmanager.h"
 #include "rigidbody/vek_rbtrianglemanager.h"
 
+#include <utility>
+
 namespace vek {
 
 /// Tests one shape against the triangles of one mesh element, and keeps the contacts from step to step.

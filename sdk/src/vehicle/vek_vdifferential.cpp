@@ -38,7 +38,9 @@ void VDifferential::setLock(float lock) {
 }
 
 float VDifferential::outputShare() const {
-    return hasBothOutputs() ? m_ratio : 0.5f;
+    // Without both outputs, the ratio has nothing to split between.
+    constexpr float evenShare = 0.5f;
+    return hasBothOutputs() ? m_ratio : evenShare;
 }
 
 void VDifferential::beforeSolve(float) {
@@ -46,14 +48,13 @@ void VDifferential::beforeSolve(float) {
     // the mean that the input follows. So P changes the error by -2P times the sum of the input's inverse
     // inertia and of each output's times its weight squared, and one correction removes all of it.
     const float share = outputShare();
-    const float outputs = inverseInertiaOf(m_outAxle1) + inverseInertiaOf(m_outAxle2);
     m_differentialRow.denominator =
         2 * (inverseInertiaOf(m_inAxle) + square(share) * inverseInertiaOf(m_outAxle1) +
              square(1 - share) * inverseInertiaOf(m_outAxle2));
     m_differentialRow.solved = false;
     applyDifferentialImpulse(m_differentialRow.magnitude);
 
-    m_lockRow.denominator = outputs;
+    m_lockRow.denominator = inverseInertiaOf(m_outAxle1) + inverseInertiaOf(m_outAxle2);
     m_lockRow.solved = false;
     if (isLocking())
         applyLockImpulse(m_lockRow.magnitude);

@@ -294,14 +294,7 @@ void checkCastsAgainstTheOracles(int seed) {
         const auto gapAfter = [&](double length) {
             return gapBetween(solidOf(moving, Frame(turn, Point(static_cast<float>(length), 0, 0))), still);
         };
-        double low = 0, high = maxLength;
-        while (high - low > 1e-5) {
-            const double third = (high - low) / 3;
-            if (gapAfter(low + third) < gapAfter(high - third))
-                high -= third;
-            else
-                low += third;
-        }
+        const double low = oracle::findLeast(gapAfter, 0, maxLength, 1e-5);
         const double closest = gapAfter(low);
         if (gapAfter(0) < 0.01 || std::abs(closest) < 0.01 || low > maxLength - 0.1)
             continue;

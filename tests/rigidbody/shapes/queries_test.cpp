@@ -2,6 +2,7 @@
 #include "rigidbody/vek_rbcapsulegeometry.h"
 #include "rigidbody/vek_rbconvexpolyhedrongeometry.h"
 #include "rigidbody/vek_rbspheregeometry.h"
+#include "support/distance_oracles.h"
 #include "support/math_checks.h"
 #include "vek_triangle.h"
 
@@ -86,15 +87,7 @@ SignedDistance boxDistance(const Point& corner) {
 std::optional<std::vector<double>> searchCrossings(const SignedDistance& distance, const Point& from,
                                                    const Vector& d) {
     const auto at = [&](double t) { return distance(advance(from, d, t)); };
-    double low = 0;
-    double high = 1;
-    while (high - low > 1e-4) {
-        const double third = (high - low) / 3;
-        if (at(low + third) < at(high - third))
-            high -= third;
-        else
-            low += third;
-    }
+    const double low = oracle::findLeast(at, 0, 1, 1e-4);
     if (std::min({std::abs(at(0)), std::abs(at(low)), std::abs(at(1))}) < 0.01)
         return std::nullopt;
 

@@ -159,7 +159,7 @@ bool RBConvexPolyhedronDetector::reportFacePatch(const Frame& frame1, const Fram
     keepWidestCorners(patch, outward);
 
     const Point onReference = referenceCorners[0];
-    const float lift = 0.25f * getCollisionEpsilon();
+    const float lift = witnessLiftShare * getCollisionEpsilon();
     const Direction towardsSecond = firstIsReference ? outward : -outward;
     for (const Point& corner : patch) {
         const Point onSurface = corner - outward * outward.dot(corner - onReference);

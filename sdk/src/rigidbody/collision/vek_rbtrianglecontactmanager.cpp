@@ -221,7 +221,9 @@ bool RBTriangleContactManager::straighten(Direction& normal, const Point& point1
     const unsigned next = reach[(top + 1) % 3] >= reach[(top + 2) % 3] ? (top + 1) % 3 : (top + 2) % 3;
     const float edgeLength = corners.getVertex(top).getDistanceTo(corners.getVertex(next));
     const bool isOverEdge = reach[top] - reach[next] <= levelShare * edgeLength;
-    if (triangle.isVertexFlat(top) || (isOverEdge && triangle.isEdgeFlat(top + next - 1))) {
+    // Edge k joins the two vertices whose numbers add up to k + 1.
+    const unsigned topEdge = top + next - 1;
+    if (triangle.isVertexFlat(top) || (isOverEdge && triangle.isEdgeFlat(topEdge))) {
         const bool isBelow = face.dot(s_currentAABB.getOrigin() - corners.getVertex(0)) < 0;
         normal = meshFrame.transformToParent(isBelow ? -face : face);
     }

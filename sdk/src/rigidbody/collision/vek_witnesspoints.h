@@ -6,6 +6,9 @@
 
 namespace vek {
 
+/// The share of the collision epsilon by which each closest point is lifted off its shape towards the other.
+inline constexpr float witnessLiftShare = 0.25f;
+
 /// The closest points of two convex shapes in world space, as a contact manager wants them: each is lifted
 /// off its shape by a quarter of the collision epsilon, so that they meet when the shapes are half of it
 /// apart.
@@ -27,7 +30,7 @@ std::optional<WitnessPoints> findWitnessPoints(const Context& gjk, const Frame& 
     Point onA;
     Point onB;
     gjk.computeWitnessPoints(Context::s_bits, onA, onB);
-    const Vector lift = normal * (0.25f * collisionEpsilon);
+    const Vector lift = normal * (witnessLiftShare * collisionEpsilon);
     return WitnessPoints{frameA.transformToParent(onA) + lift, frameB.transformToParent(onB) - lift, normal};
 }
 

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory>
 #include <numeric>
+#include <span>
 
 namespace vek {
 namespace {
@@ -47,6 +48,38 @@ Point pointAt(const Coordinate* coordinates, unsigned index) {
 
 Point pointAt(const Point* points, unsigned index) {
     return points[index];
+}
+
+/// One triangle's side of an edge of a mesh.
+struct EdgeEnd {
+    unsigned low, high, triangle, edge;
+    bool forward; ///< Whether the triangle's winding runs from `low` to `high`.
+};
+
+/// An edge is flat where exactly two triangles share it and lie nearly in one plane; one whose winding runs
+/// the same way as its neighbour's faces the other way. Sorts the ends by their vertices.
+void markFlatEdges(std::span<EdgeEnd> ends, const Buffer<Direction>& normals,
+                   Buffer<unsigned char>& features) {
+    const auto byVertices = [](const EdgeEnd& a, const EdgeEnd& b) {
+        return a.low != b.low ? a.low < b.low : a.high < b.high;
+    };
+    std::sort(ends.begin(), ends.end(), byVertices);
+    const auto endCount = static_cast<unsigned>(ends.size());
+    for (unsigned first = 0; first < endCount;) {
+        unsigned last = first + 1;
+        while (last < endCount && !byVertices(ends[first], ends[last]))
+            ++last;
+        if (last - first == 2) {
+            const EdgeEnd& a = ends[first];
+            const EdgeEnd& b = ends[first + 1];
+            const Direction& normal = normals[b.triangle];
+            if (RBTriangle::areFlat(normals[a.triangle], a.forward != b.forward ? normal : -normal)) {
+                features[a.triangle] |= RBTriangle::flatEdge(a.edge);
+                features[b.triangle] |= RBTriangle::flatEdge(b.edge);
+            }
+        }
+        first = last;
+    }
 }
 
 } // namespace
@@ -246,10 +279,6 @@ void RBTriangleMeshGeometry::precalcFeatures() {
 /// Neighbours are the triangles that share vertex indices. Degenerate triangles have none.
 void RBTriangleMeshGeometry::findFlatFeatures() {
     constexpr const char* scratchType = "RBTriangleMeshGeometry/Neighbours";
-    struct EdgeEnd {
-        unsigned low, high, triangle, edge;
-        bool forward; ///< Whether the triangle's winding runs from `low` to `high`.
-    };
     // The corners of edges 0, 1 and 2 in the order of the triangle's winding.
     constexpr unsigned edgeFrom[] = {0, 2, 1};
     constexpr unsigned edgeTo[] = {1, 0, 2};
@@ -283,27 +312,7 @@ void RBTriangleMeshGeometry::findFlatFeatures() {
         }
     }
 
-    // An edge is flat where exactly two triangles share it; one whose winding runs the same way as its
-    // neighbour's faces the other way.
-    const auto byVertices = [](const EdgeEnd& a, const EdgeEnd& b) {
-        return a.low != b.low ? a.low < b.low : a.high < b.high;
-    };
-    std::sort(ends.begin(), ends.begin() + endCount, byVertices);
-    for (unsigned first = 0; first < endCount;) {
-        unsigned last = first + 1;
-        while (last < endCount && !byVertices(ends[first], ends[last]))
-            ++last;
-        if (last - first == 2) {
-            const EdgeEnd& a = ends[first];
-            const EdgeEnd& b = ends[first + 1];
-            const Direction& normal = normals[b.triangle];
-            if (RBTriangle::areFlat(normals[a.triangle], a.forward != b.forward ? normal : -normal)) {
-                features[a.triangle] |= RBTriangle::flatEdge(a.edge);
-                features[b.triangle] |= RBTriangle::flatEdge(b.edge);
-            }
-        }
-        first = last;
-    }
+    markFlatEdges(std::span(ends.begin(), endCount), normals, features);
 
     // A vertex is flat where every edge at it is, so that the triangles close around it, and where
     // none of them turns too far from the triangle at hand.
