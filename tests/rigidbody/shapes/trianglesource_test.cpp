@@ -1,5 +1,6 @@
 #include "terrain.h"
 
+#include "support/counting_allocator.h"
 #include "support/grounds.h"
 
 #include "rigidbody/vek_rbheightfieldelement.h"
@@ -211,6 +212,48 @@ TEST(TriangleSources, MarkTheEdgesAndVerticesWhereTheGroundIsFlat) {
                 }
             }
         }
+    }
+}
+
+TEST(TriangleSources, AMeshWithoutMemoryForItsFlatMarksHasNoneAtAll) {
+    // Refuses the search's scratch blocks from the given one on.
+    class RefusingAllocator : public CountingAllocator {
+    public:
+        explicit RefusingAllocator(int granted) : m_granted(granted) {}
+        void* allocate(unsigned size, const char* file, int line, const char* type) override {
+            if (std::strcmp(type, "RBTriangleMeshGeometry/Neighbours") == 0 && m_granted-- <= 0)
+                return nullptr;
+            return CountingAllocator::allocate(size, file, line, type);
+        }
+
+    private:
+        int m_granted;
+    };
+    const auto countFlatEdges = [] {
+        Mesh mesh;
+        loadGrid(mesh, 4, 20, [](float, float) { return 0.f; });
+        Array<RBTriangle> triangles;
+        mesh.collectTriangles(AABB(Point(), {20, 20, 20}), &triangles, nullptr, nullptr);
+        int flatEdges = 0;
+        for (const RBTriangle& triangle : triangles) {
+            for (unsigned edge = 0; edge < 3; ++edge)
+                flatEdges += triangle.isEdgeFlat(edge) ? 1 : 0;
+        }
+        return flatEdges;
+    };
+    const int allFlatEdges = countFlatEdges();
+    ASSERT_GT(allFlatEdges, 0);
+    for (int granted = 0; granted < 10; ++granted) {
+        SCOPED_TRACE(granted);
+        RefusingAllocator allocator(granted);
+        const ScopedAllocator scope(allocator);
+        const int flatEdges = countFlatEdges();
+        EXPECT_TRUE(flatEdges == 0 || flatEdges == allFlatEdges) << flatEdges;
+        if (granted == 0) {
+            EXPECT_EQ(flatEdges, 0);
+        }
+        MemoryManager::flush();
+        EXPECT_EQ(allocator.liveBlocks, 0);
     }
 }
 

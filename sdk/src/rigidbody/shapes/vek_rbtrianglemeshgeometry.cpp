@@ -333,6 +333,8 @@ void RBTriangleMeshGeometry::findFlatFeatures() {
     }
     std::partial_sum(fanStarts.begin(), fanStarts.end(), fanStarts.begin());
     Buffer<unsigned> fanEnds(fanStarts);
+    if (fanEnds.getCount() != fanStarts.getCount())
+        return;
     for (unsigned triangle = 0; triangle < triangleCount; ++triangle) {
         if (isTriangleValid(triangle)) {
             for (unsigned corner = 0; corner < 3; ++corner)
