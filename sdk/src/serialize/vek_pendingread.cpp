@@ -30,12 +30,13 @@ bool PendingRead::succeed() {
     // The held items come first, since this one may refer to them. A cycle has no natural order, but an
     // engine needs entities before the items that act on them.
     const Array<WaitingItem> cycle = takeWaitingItems();
-    Array<WaitingItem> items = std::exchange(m_held, Array<WaitingItem>(noStorage));
+    const Array<WaitingItem> held = std::exchange(m_held, Array<WaitingItem>(noStorage));
+    for (const WaitingItem& waiting : held)
+        settle(waiting);
     for (const bool entities : {true, false})
         for (const WaitingItem& waiting : cycle)
             if (waiting.item->hasCapability(Entity::classID()) == entities)
-                items.append(waiting);
-    settle(items);
+                settle(waiting);
     return true;
 }
 
@@ -56,7 +57,8 @@ void PendingRead::fail() {
     if (m_holds && !m_keepsHeld)
         forget(held);
     else
-        settle(held);
+        for (const WaitingItem& waiting : held)
+            settle(waiting);
 }
 
 void PendingRead::joinOuter() {
@@ -66,15 +68,12 @@ void PendingRead::joinOuter() {
     m_outer->m_held.appendAll(std::exchange(m_held, Array<WaitingItem>(noStorage)));
 }
 
-void PendingRead::settle(const Array<WaitingItem>& items) const {
-    for (const WaitingItem& waiting : items) {
-        waiting.entry->held = m_withinHold;
-        if (m_withinHold)
-            m_outer->m_held.append(waiting);
-    }
-    if (!m_withinHold)
-        for (const WaitingItem& waiting : items)
-            waiting.adapter->deliver(waiting.item, waiting.entry->name, waiting.target);
+void PendingRead::settle(const WaitingItem& waiting) const {
+    waiting.entry->held = m_withinHold;
+    if (m_withinHold)
+        m_outer->m_held.append(waiting);
+    else
+        waiting.adapter->deliver(waiting.item, waiting.entry->name, waiting.target);
 }
 
 // Items that refer to others settled after them, so they go first; an adopted item goes with its owner.

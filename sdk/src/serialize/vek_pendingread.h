@@ -64,8 +64,8 @@ private:
     /// Passes what this read depends on, and the items that it holds, to the read that it is part of.
     void joinOuter();
     Array<WaitingItem> takeWaitingItems();
-    /// Delivers settled items, or hands them to the read further out when that one holds them back.
-    void settle(const Array<WaitingItem>& items) const;
+    /// Delivers a settled item, or hands it to the read further out when that one holds it back.
+    void settle(const WaitingItem& waiting) const;
     static void forget(const Array<WaitingItem>& items);
 
     static inline PendingRead* s_innermost = nullptr;
