@@ -356,6 +356,33 @@ void putWordAt(Bytes& bytes, std::size_t position, std::uint32_t word) {
         bytes.at(position + i) = static_cast<std::uint8_t>(word >> (24 - 8 * i));
 }
 
+/// Where a snapshot keeps the record of one item.
+struct Record {
+    std::uint32_t classID;
+    std::size_t position;
+    std::uint32_t size;
+    /// Where the table of contents holds the size.
+    std::size_t sizeField;
+};
+
+std::vector<Record> recordsOf(const Bytes& snapshot, std::uint32_t classID) {
+    std::vector<Record> records;
+    const std::size_t toc = wordAt(snapshot, firstRecordPosition - 4);
+    for (std::size_t entry = toc + 4, left = wordAt(snapshot, toc); left > 0; --left) {
+        const std::uint32_t nameLength = wordAt(snapshot, entry + 4);
+        const std::size_t size = entry + 8 + (nameLength > 0 ? nameLength + 1 : 0);
+        if (wordAt(snapshot, size + 4) == classID)
+            records.push_back({classID, wordAt(snapshot, size + 8), wordAt(snapshot, size), size});
+        entry = size + 12;
+    }
+    return records;
+}
+
+Bytes withRecordCutShort(Bytes snapshot, const Record& record) {
+    putWordAt(snapshot, record.sizeField, record.size - 1);
+    return snapshot;
+}
+
 // Each bone's reference to its body is made to name its child instead, so that reading a bone's record
 // means reading its child's first, and so on down the chain, past what the reader follows.
 TEST(CharacterCopy, IsNullWithNothingLeftWhenItsRecordsNestTooDeeply) {
@@ -364,17 +391,9 @@ TEST(CharacterCopy, IsNullWithNothingLeftWhenItsRecordsNestTooDeeply) {
     chain->synchronize(0);
     Bytes snapshot = saveItem(chain);
 
-    const std::size_t toc = wordAt(snapshot, firstRecordPosition - 4);
     unsigned redirected = 0;
-    for (std::size_t entry = toc + 4, left = wordAt(snapshot, toc); left > 0; --left) {
-        const std::uint32_t nameLength = wordAt(snapshot, entry + 4);
-        const std::size_t size = entry + 8 + (nameLength > 0 ? nameLength + 1 : 0);
-        const std::uint32_t classID = wordAt(snapshot, size + 4);
-        const std::size_t record = wordAt(snapshot, size + 8);
-        entry = size + 12;
-        if (classID != Bone::classID())
-            continue;
-        const std::size_t children = record + 1 + 4 + wordAt(snapshot, record + 1) + 1 + 48;
+    for (const Record& bone : recordsOf(snapshot, Bone::classID())) {
+        const std::size_t children = bone.position + 1 + 4 + wordAt(snapshot, bone.position + 1) + 1 + 48;
         if (wordAt(snapshot, children) == 1) {
             ASSERT_EQ(wordAt(snapshot, children + 8), 0u) << "a child's name";
             putWordAt(snapshot, children + 12, wordAt(snapshot, children + 4));
@@ -387,6 +406,68 @@ TEST(CharacterCopy, IsNullWithNothingLeftWhenItsRecordsNestTooDeeply) {
     const unsigned itemCount = loaded.engine.getItems().getCount();
     EXPECT_EQ(loadItem(snapshot, loaded.engine), nullptr);
     EXPECT_EQ(loaded.engine.getItems().getCount(), itemCount);
+}
+
+// The character's record fails only after some of its bones, with their bodies and a ball, have been read
+// whole. They go down with it, and what they share with sound items is read anew for those.
+TEST(CharacterCopy, IsNullWithNothingLeftWhenItFailsAfterSomeOfItsBones) {
+    CharacterWorld world;
+    RigidBody* const placeholder = world.addBody({0, 0, 0});
+    Character* chain = world.insert(newLongChain(4));
+    auto* const ballShape = world.add<RBSphereGeometry>(0.1f);
+    chain->getBone("bone1")->insertRBElement(VEK_NEW RBSphereElement(ballShape, world.material), true);
+    chain->synchronize(0);
+    world.addShape<RBSphereElement>({2, 0, 0}, ballShape, 1);
+    world.step();
+    const Bytes snapshot = saveItem(chain);
+    const Record character = recordsOf(snapshot, Character::classID()).at(0);
+    const std::vector<Record> bones = recordsOf(snapshot, Bone::classID());
+    ASSERT_EQ(bones.size(), 4u);
+
+    // The record ends with the listed bones, the root and a flag; the references carry no names.
+    Bytes unknownBone = snapshot;
+    putWordAt(unknownBone, character.position + character.size - 1 - 8 - 8, 0x7ea5e1u);
+    const std::vector<std::pair<const char*, Bytes>> damagedCopies = {
+        {"the character's record is cut short", withRecordCutShort(snapshot, character)},
+        {"the last listed bone is not in the file", unknownBone},
+        {"the last bone's record is cut short", withRecordCutShort(snapshot, bones.back())},
+        {"the second bone's record is cut short", withRecordCutShort(snapshot, bones[1])},
+    };
+    for (const auto& [damage, damaged] : damagedCopies) {
+        SCOPED_TRACE(damage);
+        CharacterWorld loaded;
+        const unsigned itemCount = loaded.engine.getItems().getCount();
+        EXPECT_EQ(loadItem(damaged, loaded.engine), nullptr);
+        EXPECT_EQ(loaded.engine.getItems().getCount(), itemCount);
+    }
+
+    // In a snapshot of the whole engine, the ball comes after the character. Then a bone's body comes before
+    // it too, and the bone that takes it as its own keeps the others that the character read.
+    const auto expectBallWhole = [](const Bytes& engineSnapshot) {
+        CharacterWorld loaded;
+        loadAll(withRecordCutShort(engineSnapshot, recordsOf(engineSnapshot, Character::classID()).at(0)),
+                loaded.engine);
+        EXPECT_TRUE(loaded.all<Character>().empty());
+        const std::vector<RigidBody*> bodies = loaded.all<RigidBody>();
+        const auto sameBall = std::ranges::find_if(bodies, [](const RigidBody* body) {
+            return !itemCast<CharacterRigidBody>(body) && !body->getElements().isEmpty();
+        });
+        ASSERT_NE(sameBall, bodies.end());
+        const auto* ballElement = itemCast<RBSphereElement>((*sameBall)->getElements().getFirst());
+        ASSERT_NE(ballElement, nullptr);
+        ASSERT_NE(ballElement->getGeometry(), nullptr);
+        EXPECT_EQ(radiusOf(ballElement), 0.1f);
+        loaded.step(3);
+    };
+    expectBallWhole(saveAll(world.engine));
+    RigidBody* const boneBody = chain->getBone("bone2")->getRigidBody();
+    world.engine.remove(boneBody);
+    world.engine.insert(boneBody);
+    world.engine.destroy(placeholder);
+    const Bytes bodyFirst = saveAll(world.engine);
+    ASSERT_LT(recordsOf(bodyFirst, CharacterRigidBody::classID()).at(0).position,
+              recordsOf(bodyFirst, Character::classID()).at(0).position);
+    expectBallWhole(bodyFirst);
 }
 
 /// Three bones in a chain, with one of every kind of part.

@@ -38,7 +38,9 @@ public:
 
     /// Saving, and so cloning, detaches the bones' rigid-body elements until the next `synchronize`. A
     /// character is read whole or fails: a bone that it lists and that does not come, or that its tree does
-    /// not reach, fails the record.
+    /// not reach, fails the record. A character that fails takes with it the bones, bodies and other items
+    /// that its record read from the snapshot, unless a bone's body was read before the character. Reading
+    /// all items of a snapshot still reads each sound record on its own, those of such bones too.
     /// @{
     void serialize(SerializeOutputAdapter* out) override;
     void serialize(SerializeInputAdapter* in) override;

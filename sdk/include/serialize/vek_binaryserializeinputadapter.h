@@ -14,7 +14,8 @@ class Engine;
 ///
 /// A damaged item reads as null, and so do the items that lie on a reference cycle with it, whichever of them
 /// is asked for first. Only sound items reach the event handler and the target, each after those it refers
-/// to. A chain of more than 512 references that are all still unread counts as damage.
+/// to. A chain of more than 512 references that are all still unread counts as damage. What a record holds
+/// back with `holdReferencedItems` comes only with its item.
 ///
 /// A managed item needs an owner, or nothing would ever delete it. So, except for the very item that
 /// `readItem` is asked for, items come back unmanaged until an owner's record adopts them.
@@ -48,6 +49,7 @@ public:
     StoredReference readStoredReference() override;
     Item* follow(const StoredReference& reference) override;
     bool adopt(Item* item) override;
+    void holdReferencedItems() override;
 
     using SerializeInputAdapter::readReferenceInline;
     void readReferenceInline(Item* item) override;
@@ -81,6 +83,7 @@ private:
     bool readRecord(const TOCItem& entry);
     void deliver(Item* item, const String& name, ItemContainer* target);
     void discard(Item* item, TOCItem& entry);
+    void forget(Item* item, TOCItem& entry);
 
     Engine* m_engine = nullptr;
     ItemContainer* m_target = nullptr;

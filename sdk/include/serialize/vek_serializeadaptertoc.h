@@ -33,6 +33,8 @@ public:
         /// While reading: the record is missing or has failed, or the item has been adopted by another.
         bool unreadable = false;
         bool adopted = false;
+        /// While reading: the item has been read whole and waits for the item whose record holds it back.
+        bool held = false;
         /// While reading: the item's place, from 1, among those that may yet be discarded; otherwise 0.
         unsigned pendingRank = 0;
     };

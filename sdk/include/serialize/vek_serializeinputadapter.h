@@ -147,6 +147,12 @@ public:
     /// Adopt last, when the whole record has been read and checked: others may be using `item` already, and a
     /// reader that failed afterwards would take it down too.
     virtual bool adopt(Item* /*item*/) { return false; }
+
+    /// For an item that comes back whole or not at all: the items that the rest of its record reads by
+    /// reference, and all that they read, reach the target and the event handler only with it, and when it
+    /// fails they are deleted and forgotten, so that a later read makes them anew. They all stay, as though
+    /// they had not been held, when one of them has adopted an item that was read before.
+    virtual void holdReferencedItems() {}
     /// @}
 
     /// @name Inline items

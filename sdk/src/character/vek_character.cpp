@@ -332,6 +332,7 @@ void Character::serialize(SerializeOutputAdapter* out) {
 }
 
 void Character::serialize(SerializeInputAdapter* in) {
+    in->holdReferencedItems();
     const bool hasInlineMaterial = in->getFileVersion() >= firstVersionWithInlineMaterial;
     if (hasInlineMaterial)
         m_material.reset(in->readInline<RBMaterial>());

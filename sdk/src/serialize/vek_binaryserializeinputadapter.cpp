@@ -215,6 +215,20 @@ void BinarySerializeInputAdapter::discard(Item* item, TOCItem& entry) {
     delete item;
 }
 
+// An adopted item belongs to an item that is being forgotten too.
+void BinarySerializeInputAdapter::forget(Item* item, TOCItem& entry) {
+    const bool owned = entry.adopted;
+    m_toc.setItem(entry, nullptr);
+    entry.held = false;
+    if (!owned)
+        delete item;
+}
+
+void BinarySerializeInputAdapter::holdReferencedItems() {
+    if (!isReadingInline())
+        PendingRead::holdInnermost();
+}
+
 // The owner must be past failing, since deleting it would delete `item` as well.
 bool BinarySerializeInputAdapter::adopt(Item* item) {
     if (!item || hasFailed() || isReadingInline() || !PendingRead::isInnermostIndependent())
@@ -226,6 +240,7 @@ bool BinarySerializeInputAdapter::handOver(Item* item) {
     TOCItem* entry = m_toc.getItem(item);
     if (!entry || entry->pendingRank != 0 || std::exchange(entry->adopted, true))
         return false;
+    PendingRead::noteAdoption(*entry);
     item->setManaged(true);
     return true;
 }

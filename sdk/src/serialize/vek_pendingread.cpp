@@ -11,7 +11,8 @@ PendingRead::PendingRead(BinarySerializeInputAdapter& adapter, TOCItem& entry, I
     : m_outer(std::exchange(s_innermost, this)),
       m_waiting(m_outer ? m_outer->m_waiting : m_ownStack.emplace()),
       m_rank(m_waiting.getCount() + 1),
-      m_oldestDependency(m_rank) {
+      m_oldestDependency(m_rank),
+      m_withinHold(m_outer && (m_outer->m_holds || m_outer->m_withinHold)) {
     m_waiting.append({&adapter, &entry, entry.item, target});
     entry.pendingRank = m_rank;
 }
@@ -26,12 +27,16 @@ bool PendingRead::succeed() {
         joinOuter();
         return true;
     }
-    // A cycle has no natural order, but an engine needs entities before the items that act on them.
-    const Array<WaitingItem> items = takeWaitingItems();
+    // The held items come first, since this one may refer to them. A cycle has no natural order, but an
+    // engine needs entities before the items that act on them.
+    const Array<WaitingItem> cycle = takeWaitingItems();
+    const Array<WaitingItem> held = std::exchange(m_held, Array<WaitingItem>(noStorage));
+    for (const WaitingItem& waiting : held)
+        settle(waiting);
     for (const bool entities : {true, false})
-        for (const WaitingItem& waiting : items)
+        for (const WaitingItem& waiting : cycle)
             if (waiting.item->hasCapability(Entity::classID()) == entities)
-                waiting.adapter->deliver(waiting.item, waiting.entry->name, waiting.target);
+                settle(waiting);
     return true;
 }
 
@@ -48,11 +53,45 @@ void PendingRead::fail() {
     }
     for (const WaitingItem& waiting : takeWaitingItems())
         waiting.adapter->discard(waiting.item, *waiting.entry);
+    const Array<WaitingItem> held = std::exchange(m_held, Array<WaitingItem>(noStorage));
+    if (m_holds && !m_keepsHeld)
+        forget(held);
+    else
+        for (const WaitingItem& waiting : held)
+            settle(waiting);
 }
 
-void PendingRead::joinOuter() const {
+void PendingRead::joinOuter() {
     m_outer->m_oldestDependency = std::min(m_outer->m_oldestDependency, m_oldestDependency);
     m_outer->m_doomed = m_outer->m_doomed || m_doomed;
+    m_outer->m_keepsHeld = m_outer->m_keepsHeld || m_keepsHeld;
+    m_outer->m_held.appendAll(std::exchange(m_held, Array<WaitingItem>(noStorage)));
+}
+
+void PendingRead::settle(const WaitingItem& waiting) const {
+    waiting.entry->held = m_withinHold;
+    if (m_withinHold)
+        m_outer->m_held.append(waiting);
+    else
+        waiting.adapter->deliver(waiting.item, waiting.entry->name, waiting.target);
+}
+
+// Items that refer to others settled after them, so they go first; an adopted item goes with its owner.
+void PendingRead::forget(const Array<WaitingItem>& items) {
+    for (unsigned index = items.getCount(); index-- > 0;)
+        items[index].adapter->forget(items[index].item, *items[index].entry);
+}
+
+void PendingRead::holdInnermost() {
+    if (s_innermost)
+        s_innermost->m_holds = true;
+}
+
+void PendingRead::noteAdoption(const TOCItem& entry) {
+    if (entry.held)
+        return;
+    for (PendingRead* read = s_innermost; read && (read->m_holds || read->m_withinHold); read = read->m_outer)
+        read->m_keepsHeld = true;
 }
 
 void PendingRead::noteUse(const TOCItem& entry) {

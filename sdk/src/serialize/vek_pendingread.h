@@ -14,6 +14,10 @@ namespace vek {
 /// on a stack, and each read remembers the oldest waiting item that it depends on. A read that depends on
 /// nothing older than itself settles itself and all that wait above it.
 ///
+/// A read can also hold back the items that settle inside it, for a record that comes back whole or not at
+/// all: they are delivered just before it, and forgotten when it fails, unless one of them has adopted an
+/// item that was delivered before, which deleting its owner would delete as well.
+///
 /// Cycles can pass through several files, so the stack is common to all adapters.
 class PendingRead {
 public:
@@ -37,6 +41,12 @@ public:
     /// Notes that the innermost read has been given the entry's item.
     static void noteUse(const TOCItem& entry);
 
+    /// Makes the innermost read hold back the items that settle inside it from now on.
+    static void holdInnermost();
+
+    /// Notes that the innermost read has adopted the entry's item, which has settled.
+    static void noteAdoption(const TOCItem& entry);
+
     /// Whether there is an innermost read, and only its own record can still make it fail.
     static bool isInnermostIndependent() {
         return s_innermost && s_innermost->isIndependent() && !s_innermost->m_doomed;
@@ -51,9 +61,12 @@ private:
     };
 
     bool isIndependent() const { return m_oldestDependency == m_rank; }
-    /// Passes what this read depends on to the read that it is part of.
-    void joinOuter() const;
+    /// Passes what this read depends on, and the items that it holds, to the read that it is part of.
+    void joinOuter();
     Array<WaitingItem> takeWaitingItems();
+    /// Delivers a settled item, or hands it to the read further out when that one holds it back.
+    void settle(const WaitingItem& waiting) const;
+    static void forget(const Array<WaitingItem>& items);
 
     static inline PendingRead* s_innermost = nullptr;
 
@@ -65,6 +78,14 @@ private:
     unsigned m_oldestDependency;
     /// An item on a cycle with this one has failed.
     bool m_doomed = false;
+
+    /// This read holds back what settles inside it, or one further out does.
+    bool m_holds = false;
+    bool m_withinHold;
+    /// Settled items that wait for this read, in the order in which they would have been delivered.
+    Array<WaitingItem> m_held{noStorage};
+    /// An item that this read holds has adopted one that it does not hold, so they cannot be forgotten.
+    bool m_keepsHeld = false;
 };
 
 } // namespace vek
