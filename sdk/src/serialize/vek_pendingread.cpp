@@ -82,8 +82,10 @@ void PendingRead::forget(const Array<WaitingItem>& items) {
         items[index].adapter->forget(items[index].item, *items[index].entry);
 }
 
+// A hold inside another leaves its items to the outer one: forgetting them on its own, it could delete an
+// owner that takes down an item which the outer one still holds.
 void PendingRead::holdInnermost() {
-    if (s_innermost)
+    if (s_innermost && !s_innermost->m_withinHold)
         s_innermost->m_holds = true;
 }
 
