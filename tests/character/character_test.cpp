@@ -519,6 +519,51 @@ TEST(CharacterCopy, IsNullWithNothingLeftWhenAnotherCharacterInItsRecordFails) {
     EXPECT_EQ(loaded.engine.getItems().getCount(), itemCount);
 }
 
+// A bone's body reference names the character, which reads a body of the inner character as a child of its
+// root and fails on a cycle with the bone. The bone's ball then names the inner character, whose bone takes
+// that body as its own before the inner record fails. The body waits for the bone, not for a character, so
+// the inner one keeps what it has read rather than take the body down.
+TEST(CharacterCopy, KeepsWhatItReadWhenItTakesABodyThatAFailedCharacterRead) {
+    CharacterWorld world;
+    auto* const root = VEK_NEW Bone("root", Frame(Point(0, 1, 0)), 1, nullptr);
+    for (const char* name : {"left", "middle", "right"})
+        VEK_NEW Bone(name, Frame(Point(0, 0.1f, 0)), 1, root);
+    Character* const outer = world.insert(VEK_NEW Character(root));
+    auto* const ballShape = world.add<RBSphereGeometry>(0.1f);
+    Bone* const left = outer->getBone("left");
+    left->insertRBElement(VEK_NEW RBSphereElement(ballShape, world.material), true);
+    outer->synchronize(0);
+    Character* const inner = world.insert(newLongChain(1));
+    const Bytes snapshot = saveAll(world.engine);
+    const auto recordOf = [&](const Item* item) {
+        const std::vector<Record> records = recordsOf(snapshot, item->getClassID());
+        return records.at(std::ranges::find(records, ObjectId::of(item), &Record::identifier) -
+                          records.begin());
+    };
+
+    Bytes damaged = withRecordCutShort(snapshot, recordOf(inner));
+    const std::size_t rootChildren = childCountPosition(snapshot, recordOf(root));
+    ASSERT_EQ(wordAt(snapshot, rootChildren), 3u);
+    putWordAt(damaged, rootChildren + 4, ObjectId::of(inner->getRootBone()->getRigidBody()));
+    const Record leftRecord = recordOf(left);
+    const std::size_t leftChildren = childCountPosition(snapshot, leftRecord);
+    ASSERT_EQ(wordAt(snapshot, leftChildren), 0u);
+    ASSERT_EQ(wordAt(snapshot, leftChildren + 4), ObjectId::of(left->getRigidBody()));
+    putWordAt(damaged, leftChildren + 4, ObjectId::of(outer));
+    std::size_t ballShapeReference = leftChildren + 8;
+    while (wordAt(snapshot, ballShapeReference) != ObjectId::of(ballShape))
+        ASSERT_LT(++ballShapeReference, leftRecord.position + leftRecord.size);
+    putWordAt(damaged, ballShapeReference, ObjectId::of(inner));
+
+    CharacterWorld loaded;
+    BytesInputStream stream(damaged);
+    BinarySerializeInputAdapter in(&stream, nullptr);
+    in.setEngine(&loaded.engine);
+    EXPECT_EQ(in.readItem(ObjectId::of(left), &loaded.engine), nullptr);
+    EXPECT_TRUE(loaded.all<Character>().empty());
+    loaded.step(3);
+}
+
 /// Three bones in a chain, with one of every kind of part.
 Character* addSmallCharacter(World& world) {
     CharacterFactory factory;
