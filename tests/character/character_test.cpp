@@ -358,6 +358,7 @@ void putWordAt(Bytes& bytes, std::size_t position, std::uint32_t word) {
 
 /// Where a snapshot keeps the record of one item.
 struct Record {
+    std::uint32_t identifier;
     std::uint32_t classID;
     std::size_t position;
     std::uint32_t size;
@@ -372,10 +373,20 @@ std::vector<Record> recordsOf(const Bytes& snapshot, std::uint32_t classID) {
         const std::uint32_t nameLength = wordAt(snapshot, entry + 4);
         const std::size_t size = entry + 8 + (nameLength > 0 ? nameLength + 1 : 0);
         if (wordAt(snapshot, size + 4) == classID)
-            records.push_back({classID, wordAt(snapshot, size + 8), wordAt(snapshot, size), size});
+            records.push_back(
+                {wordAt(snapshot, entry), classID, wordAt(snapshot, size + 8), wordAt(snapshot, size), size});
         entry = size + 12;
     }
     return records;
+}
+
+/// Where a bone's record keeps the count of its children, whose references follow it: after the bone's type,
+/// its name and its frame.
+std::size_t childCountPosition(const Bytes& snapshot, const Record& bone) {
+    constexpr std::size_t typeSize = 1;
+    constexpr std::size_t frameSize = 12 * sizeof(float);
+    const std::size_t name = bone.position + typeSize;
+    return name + 4 + wordAt(snapshot, name) + 1 + frameSize;
 }
 
 Bytes withRecordCutShort(Bytes snapshot, const Record& record) {
@@ -393,7 +404,7 @@ TEST(CharacterCopy, IsNullWithNothingLeftWhenItsRecordsNestTooDeeply) {
 
     unsigned redirected = 0;
     for (const Record& bone : recordsOf(snapshot, Bone::classID())) {
-        const std::size_t children = bone.position + 1 + 4 + wordAt(snapshot, bone.position + 1) + 1 + 48;
+        const std::size_t children = childCountPosition(snapshot, bone);
         if (wordAt(snapshot, children) == 1) {
             ASSERT_EQ(wordAt(snapshot, children + 8), 0u) << "a child's name";
             putWordAt(snapshot, children + 12, wordAt(snapshot, children + 4));
@@ -468,6 +479,89 @@ TEST(CharacterCopy, IsNullWithNothingLeftWhenItFailsAfterSomeOfItsBones) {
     ASSERT_LT(recordsOf(bodyFirst, CharacterRigidBody::classID()).at(0).position,
               recordsOf(bodyFirst, Character::classID()).at(0).position);
     expectBallWhole(bodyFirst);
+}
+
+// The outer character's root has three children, whose references are made to name a body of the inner
+// character, the inner character, whose record fails after its bone has taken that body as its own, and the
+// body again. The inner character must not take down the body, which the outer one has read and still uses.
+TEST(CharacterCopy, IsNullWithNothingLeftWhenAnotherCharacterInItsRecordFails) {
+    CharacterWorld world;
+    auto* const root = VEK_NEW Bone("root", Frame(Point(0, 1, 0)), 1, nullptr);
+    for (const char* name : {"left", "middle", "right"})
+        VEK_NEW Bone(name, Frame(Point(0, 0.1f, 0)), 1, root);
+    Character* const outer = world.insert(VEK_NEW Character(root));
+    Character* const inner = world.insert(newLongChain(1));
+    const Bytes snapshot = saveAll(world.engine);
+    const auto recordOf = [&](const Item* item) {
+        const std::vector<Record> records = recordsOf(snapshot, item->getClassID());
+        return records.at(std::ranges::find(records, ObjectId::of(item), &Record::identifier) -
+                          records.begin());
+    };
+    const std::uint32_t body = ObjectId::of(inner->getRootBone()->getRigidBody());
+
+    Bytes damaged = withRecordCutShort(snapshot, recordOf(inner));
+    const std::size_t children = childCountPosition(snapshot, recordOf(root));
+    ASSERT_EQ(wordAt(snapshot, children), 3u);
+    constexpr std::size_t referenceSize = 8;
+    std::size_t child = children + 4;
+    for (const std::uint32_t identifier : {body, ObjectId::of(inner), body}) {
+        ASSERT_EQ(wordAt(snapshot, child + 4), 0u) << "a child's name";
+        putWordAt(damaged, child, identifier);
+        child += referenceSize;
+    }
+
+    CharacterWorld loaded;
+    const unsigned itemCount = loaded.engine.getItems().getCount();
+    BytesInputStream stream(damaged);
+    BinarySerializeInputAdapter in(&stream, nullptr);
+    in.setEngine(&loaded.engine);
+    EXPECT_EQ(in.readItem(ObjectId::of(outer), &loaded.engine), nullptr);
+    EXPECT_EQ(loaded.engine.getItems().getCount(), itemCount);
+}
+
+// A bone's body reference names the character, which reads a body of the inner character as a child of its
+// root and fails on a cycle with the bone. The bone's ball then names the inner character, whose bone takes
+// that body as its own before the inner record fails. The body waits for the bone, not for a character, so
+// the inner one keeps what it has read rather than take the body down.
+TEST(CharacterCopy, KeepsWhatItReadWhenItTakesABodyThatAFailedCharacterRead) {
+    CharacterWorld world;
+    auto* const root = VEK_NEW Bone("root", Frame(Point(0, 1, 0)), 1, nullptr);
+    for (const char* name : {"left", "middle", "right"})
+        VEK_NEW Bone(name, Frame(Point(0, 0.1f, 0)), 1, root);
+    Character* const outer = world.insert(VEK_NEW Character(root));
+    auto* const ballShape = world.add<RBSphereGeometry>(0.1f);
+    Bone* const left = outer->getBone("left");
+    left->insertRBElement(VEK_NEW RBSphereElement(ballShape, world.material), true);
+    outer->synchronize(0);
+    Character* const inner = world.insert(newLongChain(1));
+    const Bytes snapshot = saveAll(world.engine);
+    const auto recordOf = [&](const Item* item) {
+        const std::vector<Record> records = recordsOf(snapshot, item->getClassID());
+        return records.at(std::ranges::find(records, ObjectId::of(item), &Record::identifier) -
+                          records.begin());
+    };
+
+    Bytes damaged = withRecordCutShort(snapshot, recordOf(inner));
+    const std::size_t rootChildren = childCountPosition(snapshot, recordOf(root));
+    ASSERT_EQ(wordAt(snapshot, rootChildren), 3u);
+    putWordAt(damaged, rootChildren + 4, ObjectId::of(inner->getRootBone()->getRigidBody()));
+    const Record leftRecord = recordOf(left);
+    const std::size_t leftChildren = childCountPosition(snapshot, leftRecord);
+    ASSERT_EQ(wordAt(snapshot, leftChildren), 0u);
+    ASSERT_EQ(wordAt(snapshot, leftChildren + 4), ObjectId::of(left->getRigidBody()));
+    putWordAt(damaged, leftChildren + 4, ObjectId::of(outer));
+    std::size_t ballShapeReference = leftChildren + 8;
+    while (wordAt(snapshot, ballShapeReference) != ObjectId::of(ballShape))
+        ASSERT_LT(++ballShapeReference, leftRecord.position + leftRecord.size);
+    putWordAt(damaged, ballShapeReference, ObjectId::of(inner));
+
+    CharacterWorld loaded;
+    BytesInputStream stream(damaged);
+    BinarySerializeInputAdapter in(&stream, nullptr);
+    in.setEngine(&loaded.engine);
+    EXPECT_EQ(in.readItem(ObjectId::of(left), &loaded.engine), nullptr);
+    EXPECT_TRUE(loaded.all<Character>().empty());
+    loaded.step(3);
 }
 
 /// Three bones in a chain, with one of every kind of part.

@@ -151,7 +151,8 @@ public:
     /// For an item that comes back whole or not at all: the items that the rest of its record reads by
     /// reference, and all that they read, reach the target and the event handler only with it, and when it
     /// fails they are deleted and forgotten, so that a later read makes them anew. They all stay, as though
-    /// they had not been held, when one of them has adopted an item that was read before.
+    /// they had not been held, when one of them has adopted an item that was read before. Inside an item that
+    /// holds them already, they go with that one.
     virtual void holdReferencedItems() {}
     /// @}
 

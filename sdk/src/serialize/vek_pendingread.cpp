@@ -61,10 +61,15 @@ void PendingRead::fail() {
             settle(waiting);
 }
 
+// Items that leave their hold this way wait for a read that does not hold them, and a hold that begins later
+// must count them among the items read before it.
 void PendingRead::joinOuter() {
     m_outer->m_oldestDependency = std::min(m_outer->m_oldestDependency, m_oldestDependency);
     m_outer->m_doomed = m_outer->m_doomed || m_doomed;
     m_outer->m_keepsHeld = m_outer->m_keepsHeld || m_keepsHeld;
+    if (m_holds)
+        for (const WaitingItem& waiting : m_held)
+            waiting.entry->held = false;
     m_outer->m_held.appendAll(std::exchange(m_held, Array<WaitingItem>(noStorage)));
 }
 
@@ -82,8 +87,10 @@ void PendingRead::forget(const Array<WaitingItem>& items) {
         items[index].adapter->forget(items[index].item, *items[index].entry);
 }
 
+// A hold inside another leaves its items to the outer one: forgetting them on its own, it could delete an
+// owner that takes down an item which the outer one still holds.
 void PendingRead::holdInnermost() {
-    if (s_innermost)
+    if (s_innermost && !s_innermost->m_withinHold)
         s_innermost->m_holds = true;
 }
 

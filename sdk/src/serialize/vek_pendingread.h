@@ -41,7 +41,8 @@ public:
     /// Notes that the innermost read has been given the entry's item.
     static void noteUse(const TOCItem& entry);
 
-    /// Makes the innermost read hold back the items that settle inside it from now on.
+    /// Makes the innermost read hold back the items that settle inside it from now on, unless a read further
+    /// out holds them already.
     static void holdInnermost();
 
     /// Notes that the innermost read has adopted the entry's item, which has settled.
