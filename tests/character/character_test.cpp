@@ -276,11 +276,18 @@ TEST(CharacterCopy, ASnapshotOfAWholeEngineHoldsEveryPartOnce) {
 }
 
 /// Far more bones in a line than any figure has, each on the one before.
+std::string linkName(unsigned index) {
+    return "bone" + std::to_string(index);
+}
+
+/// How far each bone of a long chain lies above its parent.
+constexpr float linkSpacing = 0.01f;
+
 Character* newLongChain(unsigned length) {
-    Bone* const root = VEK_NEW Bone("bone0", Frame(Point(0, 1, 0)), 1, nullptr);
+    Bone* const root = VEK_NEW Bone(linkName(0).c_str(), Frame(Point(0, 1, 0)), 1, nullptr);
     Bone* last = root;
     for (unsigned index = 1; index < length; ++index)
-        last = VEK_NEW Bone(("bone" + std::to_string(index)).c_str(), Frame(Point(0, 0.01f, 0)), 1, last);
+        last = VEK_NEW Bone(linkName(index).c_str(), Frame(Point(0, linkSpacing, 0)), 1, last);
     return VEK_NEW Character(root);
 }
 
@@ -318,7 +325,9 @@ TEST(CharacterCopy, KeepsEveryBoneOfALongChain) {
     }
     loaded.step(5);
     const Character* copy = loaded.all<Character>()[0];
-    EXPECT_NEAR(placeOf(copy, "bone599").getDistanceTo(placeOf(copy, "bone598")), 0.01f, 1e-3f);
+    EXPECT_NEAR(placeOf(copy, linkName(length - 1).c_str())
+                    .getDistanceTo(placeOf(copy, linkName(length - 2).c_str())),
+                linkSpacing, 1e-3f);
 }
 
 // The bones are saved through one file and the character through another of the same module, which writes
@@ -356,6 +365,9 @@ void putWordAt(Bytes& bytes, std::size_t position, std::uint32_t word) {
         bytes.at(position + i) = static_cast<std::uint8_t>(word >> (24 - 8 * i));
 }
 
+/// A reference in a record: the item's identifier and the length of its name, here always 0.
+constexpr std::size_t referenceSize = 8;
+
 /// Where a snapshot keeps the record of one item.
 struct Record {
     std::uint32_t identifier;
@@ -366,6 +378,8 @@ struct Record {
     std::size_t sizeField;
 };
 
+// An entry of the table of contents holds the identifier, the name's length, the name and its terminator if
+// it has one, and then the record's size, class and place.
 std::vector<Record> recordsOf(const Bytes& snapshot, std::uint32_t classID) {
     std::vector<Record> records;
     const std::size_t toc = wordAt(snapshot, firstRecordPosition - 4);
@@ -387,6 +401,19 @@ std::size_t childCountPosition(const Bytes& snapshot, const Record& bone) {
     constexpr std::size_t frameSize = 12 * sizeof(float);
     const std::size_t name = bone.position + typeSize;
     return name + 4 + wordAt(snapshot, name) + 1 + frameSize;
+}
+
+Record recordOf(const Bytes& snapshot, const Item* item) {
+    const std::vector<Record> records = recordsOf(snapshot, item->getClassID());
+    return records.at(std::ranges::find(records, ObjectId::of(item), &Record::identifier) - records.begin());
+}
+
+/// A character whose root bone has three children, "left", "middle" and "right".
+Character* addThreeChildCharacter(World& world) {
+    auto* const root = VEK_NEW Bone("root", Frame(Point(0, 1, 0)), 1, nullptr);
+    for (const char* name : {"left", "middle", "right"})
+        VEK_NEW Bone(name, Frame(Point(0, 0.1f, 0)), 1, root);
+    return world.insert(VEK_NEW Character(root));
 }
 
 Bytes withRecordCutShort(Bytes snapshot, const Record& record) {
@@ -435,9 +462,12 @@ TEST(CharacterCopy, IsNullWithNothingLeftWhenItFailsAfterSomeOfItsBones) {
     const std::vector<Record> bones = recordsOf(snapshot, Bone::classID());
     ASSERT_EQ(bones.size(), 4u);
 
-    // The record ends with the listed bones, the root and a flag; the references carry no names.
+    // The record ends with the listed bones, the root and a one-byte flag.
+    constexpr std::size_t flagSize = 1;
+    constexpr std::uint32_t absentIdentifier = 0x7ea5e1u;
     Bytes unknownBone = snapshot;
-    putWordAt(unknownBone, character.position + character.size - 1 - 8 - 8, 0x7ea5e1u);
+    putWordAt(unknownBone, character.position + character.size - flagSize - 2 * referenceSize,
+              absentIdentifier);
     const std::vector<std::pair<const char*, Bytes>> damagedCopies = {
         {"the character's record is cut short", withRecordCutShort(snapshot, character)},
         {"the last listed bone is not in the file", unknownBone},
@@ -486,23 +516,15 @@ TEST(CharacterCopy, IsNullWithNothingLeftWhenItFailsAfterSomeOfItsBones) {
 // body again. The inner character must not take down the body, which the outer one has read and still uses.
 TEST(CharacterCopy, IsNullWithNothingLeftWhenAnotherCharacterInItsRecordFails) {
     CharacterWorld world;
-    auto* const root = VEK_NEW Bone("root", Frame(Point(0, 1, 0)), 1, nullptr);
-    for (const char* name : {"left", "middle", "right"})
-        VEK_NEW Bone(name, Frame(Point(0, 0.1f, 0)), 1, root);
-    Character* const outer = world.insert(VEK_NEW Character(root));
+    Character* const outer = addThreeChildCharacter(world);
+    const Bone* const root = outer->getRootBone();
     Character* const inner = world.insert(newLongChain(1));
     const Bytes snapshot = saveAll(world.engine);
-    const auto recordOf = [&](const Item* item) {
-        const std::vector<Record> records = recordsOf(snapshot, item->getClassID());
-        return records.at(std::ranges::find(records, ObjectId::of(item), &Record::identifier) -
-                          records.begin());
-    };
     const std::uint32_t body = ObjectId::of(inner->getRootBone()->getRigidBody());
 
-    Bytes damaged = withRecordCutShort(snapshot, recordOf(inner));
-    const std::size_t children = childCountPosition(snapshot, recordOf(root));
+    Bytes damaged = withRecordCutShort(snapshot, recordOf(snapshot, inner));
+    const std::size_t children = childCountPosition(snapshot, recordOf(snapshot, root));
     ASSERT_EQ(wordAt(snapshot, children), 3u);
-    constexpr std::size_t referenceSize = 8;
     std::size_t child = children + 4;
     for (const std::uint32_t identifier : {body, ObjectId::of(inner), body}) {
         ASSERT_EQ(wordAt(snapshot, child + 4), 0u) << "a child's name";
@@ -525,27 +547,20 @@ TEST(CharacterCopy, IsNullWithNothingLeftWhenAnotherCharacterInItsRecordFails) {
 // the inner one keeps what it has read rather than take the body down.
 TEST(CharacterCopy, KeepsWhatItReadWhenItTakesABodyThatAFailedCharacterRead) {
     CharacterWorld world;
-    auto* const root = VEK_NEW Bone("root", Frame(Point(0, 1, 0)), 1, nullptr);
-    for (const char* name : {"left", "middle", "right"})
-        VEK_NEW Bone(name, Frame(Point(0, 0.1f, 0)), 1, root);
-    Character* const outer = world.insert(VEK_NEW Character(root));
+    Character* const outer = addThreeChildCharacter(world);
+    const Bone* const root = outer->getRootBone();
     auto* const ballShape = world.add<RBSphereGeometry>(0.1f);
     Bone* const left = outer->getBone("left");
     left->insertRBElement(VEK_NEW RBSphereElement(ballShape, world.material), true);
     outer->synchronize(0);
     Character* const inner = world.insert(newLongChain(1));
     const Bytes snapshot = saveAll(world.engine);
-    const auto recordOf = [&](const Item* item) {
-        const std::vector<Record> records = recordsOf(snapshot, item->getClassID());
-        return records.at(std::ranges::find(records, ObjectId::of(item), &Record::identifier) -
-                          records.begin());
-    };
 
-    Bytes damaged = withRecordCutShort(snapshot, recordOf(inner));
-    const std::size_t rootChildren = childCountPosition(snapshot, recordOf(root));
+    Bytes damaged = withRecordCutShort(snapshot, recordOf(snapshot, inner));
+    const std::size_t rootChildren = childCountPosition(snapshot, recordOf(snapshot, root));
     ASSERT_EQ(wordAt(snapshot, rootChildren), 3u);
     putWordAt(damaged, rootChildren + 4, ObjectId::of(inner->getRootBone()->getRigidBody()));
-    const Record leftRecord = recordOf(left);
+    const Record leftRecord = recordOf(snapshot, left);
     const std::size_t leftChildren = childCountPosition(snapshot, leftRecord);
     ASSERT_EQ(wordAt(snapshot, leftChildren), 0u);
     ASSERT_EQ(wordAt(snapshot, leftChildren + 4), ObjectId::of(left->getRigidBody()));
