@@ -3,7 +3,9 @@
 #include "support/snapshots.h"
 #include "support/world.h"
 
+#include <memory>
 #include <numbers>
+#include <vector>
 
 namespace vek::test {
 namespace {
@@ -165,6 +167,44 @@ TEST(RigidBody, QueuesMotionEventsThatItsRemovalCancels) {
     victim = body;
     world.step();
     EXPECT_EQ(log, "own ");
+}
+
+// With the module gone from the engine the bodies still move and queue their motion events, and a handler may
+// still delete a body whose event is queued behind its own.
+TEST(RigidBody, ItsRemovalDropsItsMotionEventsWithOrWithoutTheModule) {
+    enum class ModuleFate { Kept, Removed, Deleted };
+    for (const ModuleFate fate : {ModuleFate::Kept, ModuleFate::Removed, ModuleFate::Deleted}) {
+        World* current = nullptr;
+        std::vector<RigidBody*> bodies;
+        int delivered = 0;
+        float massesRead = 0;
+        Listener<RBMotionEvent> handler([&](RBMotionEvent& event) {
+            ++delivered;
+            massesRead += event.getSource()->getMass();
+            for (RigidBody* body : bodies)
+                if (body != event.getSource())
+                    current->engine.destroy(body);
+            bodies = {event.getSource()};
+        });
+        World world;
+        current = &world;
+        bodies = {world.addBody({0, 0, 0}), world.addBody({2, 0, 0})};
+        for (RigidBody* body : bodies)
+            body->setMotionEventHandler(&handler);
+        std::unique_ptr<RigidBodyModule> removedModule;
+        if (fate == ModuleFate::Removed) {
+            world.engine.remove(world.module);
+            removedModule.reset(world.module);
+        } else if (fate == ModuleFate::Deleted) {
+            world.engine.destroy(world.module);
+        }
+
+        world.step();
+        EXPECT_EQ(delivered, 1) << static_cast<int>(fate);
+        EXPECT_EQ(massesRead, 1) << static_cast<int>(fate);
+        world.step();
+        EXPECT_EQ(delivered, 2) << static_cast<int>(fate);
+    }
 }
 
 TEST(RigidBody, RecordHasItsFieldsInOrder) {

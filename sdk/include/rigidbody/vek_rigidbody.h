@@ -166,6 +166,8 @@ public:
     /// Stops the body, unless the host has put it to sleep before its time.
     void onDeactivate() override;
     void onInsert() override;
+    /// Drops the motion events that the body has queued, with or without a module in the engine.
+    void onRemove() override;
 
 protected:
     /// `setFrame` for motion that the simulation made: the version stays.

@@ -322,6 +322,13 @@ void RigidBody::onInsert() {
     m_module = getEngine()->findModule<RigidBodyModule>();
 }
 
+void RigidBody::onRemove() {
+    getEngine()->purgeEvents([this](Event* event) {
+        const auto* motion = itemCast<RBMotionEvent>(event);
+        return motion && motion->getSource() == this;
+    });
+}
+
 // Snapshots
 
 void RigidBody::serialize(SerializeOutputAdapter* out) {
