@@ -323,7 +323,11 @@ void RigidBody::onInsert() {
 }
 
 void RigidBody::onRemove() {
-    getEngine()->purgeEvents([this](Event* event) {
+    dropQueuedMotionEvents(getEngine());
+}
+
+void RigidBody::dropQueuedMotionEvents(Engine* engine) const {
+    engine->purgeEvents([this](Event* event) {
         const auto* motion = itemCast<RBMotionEvent>(event);
         return motion && motion->getSource() == this;
     });
