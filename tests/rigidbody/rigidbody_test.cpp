@@ -3,7 +3,9 @@
 #include "support/snapshots.h"
 #include "support/world.h"
 
+#include <memory>
 #include <numbers>
+#include <vector>
 
 namespace vek::test {
 namespace {
@@ -165,6 +167,63 @@ TEST(RigidBody, QueuesMotionEventsThatItsRemovalCancels) {
     victim = body;
     world.step();
     EXPECT_EQ(log, "own ");
+}
+
+// A host's body that leaves its removal to the library, without calling the base.
+class SilentlyRemovedBody : public RigidBody {
+public:
+    SilentlyRemovedBody(const Point& origin) : RigidBody(Frame(origin), 1, InertiaTensor(1.0f)) {}
+    void onRemove() override {}
+};
+
+// With the module gone from the engine the bodies still move and queue their motion events, and a handler may
+// still delete a body whose event is queued behind its own.
+TEST(RigidBody, ItsRemovalDropsItsMotionEventsWithOrWithoutTheModule) {
+    enum class ModuleFate { Kept, Removed, Deleted };
+    struct Case {
+        const char* name;
+        ModuleFate fate;
+        bool hostBodies;
+    };
+    const Case cases[] = {{"module kept", ModuleFate::Kept, false},
+                          {"module removed", ModuleFate::Removed, false},
+                          {"module deleted", ModuleFate::Deleted, false},
+                          {"module kept, host's bodies", ModuleFate::Kept, true}};
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        World* current = nullptr;
+        std::vector<RigidBody*> bodies;
+        int delivered = 0;
+        float massesRead = 0;
+        Listener<RBMotionEvent> handler([&](RBMotionEvent& event) {
+            ++delivered;
+            massesRead += event.getSource()->getMass();
+            for (RigidBody* body : bodies)
+                if (body != event.getSource())
+                    current->engine.destroy(body);
+            bodies = {event.getSource()};
+        });
+        World world;
+        current = &world;
+        for (const Point& origin : {Point(0, 0, 0), Point(2, 0, 0)})
+            bodies.push_back(test.hostBodies ? world.insert(VEK_NEW SilentlyRemovedBody(origin))
+                                             : world.addBody(origin));
+        for (RigidBody* body : bodies)
+            body->setMotionEventHandler(&handler);
+        std::unique_ptr<RigidBodyModule> removedModule;
+        if (test.fate == ModuleFate::Removed) {
+            world.engine.remove(world.module);
+            removedModule.reset(world.module);
+        } else if (test.fate == ModuleFate::Deleted) {
+            world.engine.destroy(world.module);
+        }
+
+        world.step();
+        EXPECT_EQ(delivered, 1);
+        EXPECT_EQ(massesRead, 1);
+        world.step();
+        EXPECT_EQ(delivered, 2);
+    }
 }
 
 TEST(RigidBody, RecordHasItsFieldsInOrder) {

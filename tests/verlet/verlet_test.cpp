@@ -12,8 +12,10 @@
 #include "verlet/vek_vltstifflinearconstraint.h"
 #include "verlet/vek_vltstiffsimpleangularconstraint.h"
 
+#include <array>
 #include <limits>
 #include <memory>
+#include <vector>
 
 namespace vek::test {
 namespace {
@@ -90,6 +92,21 @@ protected:
     VLTIterativeSolver* solver = VEK_NEW VLTIterativeSolver();
     VLTModule* module = VEK_NEW VLTModule(solver);
 };
+
+// Gravity alone brings energy in, and the constraints may only take it out. Kinetic energy is measured
+// from the last displacement, which in free fall trails the potential energy spent.
+double getEnergy(const VLTObject& object, float dt, const Vector& gravity) {
+    double energy = 0;
+    for (unsigned i = 0; i < object.getNumParticles(); ++i) {
+        const float mass = object.getParticleMass(i);
+        if (std::isinf(mass))
+            continue;
+        const Vector displacement = object.getParticlePosition(i) - object.getParticlePrevPosition(i);
+        energy += mass * (0.5 * displacement.getLengthSquared() / square(dt) -
+                          gravity.dot(Vector(object.getParticlePosition(i))));
+    }
+    return energy;
+}
 
 } // namespace
 
@@ -177,29 +194,63 @@ TEST_F(VerletSolver, LengthRangeLimitsAndDamps) {
     }
 }
 
-TEST_F(VerletSolver, StiffCornerTurnsItsLighterArmMoreAndKeepsTheCentreOfMass) {
+TEST_F(VerletSolver, StiffCornerMovesItsLighterParticlesMoreAndKeepsBothMomenta) {
     object.setParticleMass(2, 3);
     open(0.5f);
     const auto* corner = constrain<VLTStiffSimpleAngularConstraint>(object, 0, 1, 2);
     open(2.5f);
+    const std::array<Point, 3> before{object.getParticlePosition(0), object.getParticlePosition(1),
+                                      object.getParticlePosition(2)};
     const Vector moment = getMoment();
 
     solve();
     EXPECT_EQ(solver.getAngularError(), 1.5f);
-    EXPECT_NEAR(corner->getAngle(), 1, 1e-5f);
-    EXPECT_TRUE(isNear(corner->getVector1(), {std::cos(1.125f), std::sin(1.125f), 0}));
-    solve();
+    EXPECT_LT(corner->getAngle(), 2.5f - 1);
+    // Each particle moves against the angle's gradient, by its inverse mass; unit arms have equal gradients.
+    const auto moved = [&](unsigned i) { return object.getParticlePosition(i) - before[i]; };
+    EXPECT_NEAR(moved(1).getLength(), 3 * moved(2).getLength(), 1e-5f);
+    EXPECT_TRUE(isNear(getMoment(), moment));
+    Vector angularMomentum;
+    for (unsigned i = 0; i < 3; ++i)
+        angularMomentum += Vector(before[i]).cross(moved(i)) * object.getParticleMass(i);
+    EXPECT_TRUE(isNear(angularMomentum, Vector()));
+
+    solve(4);
     EXPECT_NEAR(corner->getAngle(), 0.5f, 1e-5f);
     EXPECT_TRUE(isNear(getMoment(), moment));
 }
 
 TEST_F(VerletSolver, CornerRangeLimitsAndDamps) {
-    const auto* range = constrain<VLTMinMaxSimpleAngularConstraint>(object, 0, 1, 2, 1.0f, 2.0f, 0.5f);
-    for (const auto& [start, end] : {std::pair(2.5f, 2.0f), {0.25f, 1.0f}, {1.5f, 1.25f}, {1.5f, 1.5f}}) {
-        open(start);
-        solve();
-        EXPECT_NEAR(range->getAngle(), end, 1e-5f);
+    // Beyond the range it takes the way to the nearer end, and within it back half of the change since the
+    // last relaxation; each moves the particles as a stiff corner would with that error.
+    auto* range = constrain<VLTMinMaxSimpleAngularConstraint>(object, 0, 1, 2, 1.0f, 2.0f, 0.5f);
+    auto* stiff = constrain<VLTStiffSimpleAngularConstraint>(object, 0, 1, 2);
+    struct Row {
+        float previous, start, error, previousAfter;
+    };
+    for (const Row row : {Row{1.5f, 2.5f, 0.5f, 2}, {1.5f, 0.25f, -0.75f, 1}, {1, 1.5f, 0.25f, 1.5f}}) {
+        std::array<Point, 2> tips;
+        for (unsigned i = 0; i < 2; ++i) {
+            range->setActive(i == 0);
+            stiff->setActive(i == 1);
+            range->setPreviousAngle(row.previous);
+            stiff->setRestAngle(row.start - row.error);
+            open(row.start);
+            solve();
+            EXPECT_NEAR(solver.getAngularError(), std::abs(row.error), 1e-6f);
+            tips[i] = object.getParticlePosition(2);
+            if (i == 0) {
+                EXPECT_FLOAT_EQ(range->getPreviousAngle(), row.previousAfter);
+            }
+        }
+        EXPECT_TRUE(isNear(tips[0], tips[1], 1e-6f)) << row.start;
     }
+
+    range->setActive(true);
+    stiff->setActive(false);
+    open(2.5f);
+    solve(4);
+    EXPECT_NEAR(range->getAngle(), 2, 1e-5f) << "It comes to rest at the end of the range.";
 }
 
 TEST_F(VerletSolver, StiffFoldReturnsTheShortWay) {
@@ -390,6 +441,77 @@ TEST_F(VerletModule, APinStaysExactlyWhereItIsUnderAHangingRope) {
     // It comes to hang straight down, with every link at its length.
     for (unsigned i = 1; i <= links; ++i)
         EXPECT_TRUE(isNear(rope.getParticlePosition(i), pin - Vector(0, spacing * i, 0), 0.01f)) << i;
+}
+
+TEST_F(VerletModule, AnglesNeverAddEnergy) {
+    constexpr float dt = 1.0f / 60;
+    constexpr float infinite = std::numeric_limits<float>::infinity();
+    // A chain of four held straight by its angles, hanging from its last particle by a stiff link, or
+    // falling with soft links and its angles kept within a range. Beside a pin or a particle a million
+    // times heavier, the light apex of the last angle once took none of the reaction, and the chain pumped
+    // itself up without bound.
+    struct Chain {
+        float pinMass;
+        bool soft;
+    };
+    for (const Chain chain : {Chain{infinite, false}, {1e6f, false}, {infinite, true}, {1e6f, true}}) {
+        TestEngine world;
+        auto* chainModule = VEK_NEW VLTModule(VEK_NEW VLTIterativeSolver());
+        world.insert(chainModule);
+        auto* object = world.add<VLTObject>();
+        world.add<TestAction>(object)->allowsSleep = false;
+        for (unsigned i = 0; i < 4; ++i)
+            object->insertParticle(Point(0.3f * i, 1, 0), i == 3 ? chain.pinMass : 1);
+        object->setParticleIsActive(3, false);
+        for (unsigned i = chain.soft ? 0 : 2; i < 3; ++i) {
+            if (chain.soft)
+                constrain<VLTSoftLinearConstraint>(*object, i, i + 1, 0.5f);
+            else
+                constrain<VLTStiffLinearConstraint>(*object, i, i + 1);
+        }
+        for (unsigned apex = 1; apex < 3; ++apex) {
+            if (chain.soft)
+                constrain<VLTMinMaxSimpleAngularConstraint>(*object, apex, apex - 1, apex + 1, 2.5f, pi,
+                                                            0.1f);
+            else
+                constrain<VLTStiffSimpleAngularConstraint>(*object, apex, apex - 1, apex + 1);
+        }
+
+        world.simulate(dt);
+        const double start = getEnergy(*object, dt, world.getGravity());
+        double most = start;
+        for (int step = 0; step < 120; ++step) {
+            world.simulate(dt);
+            most = std::max(most, getEnergy(*object, dt, world.getGravity()));
+        }
+        EXPECT_LE(most, start + 1e-3) << chain.pinMass << (chain.soft ? " soft" : " stiff");
+    }
+
+    // Free corners of equal masses with arms of unequal length, spinning and tumbling in no gravity.
+    engine.setGravity(0);
+    Random random(27);
+    for (int corner = 0; corner < 20; ++corner) {
+        VLTObject& object = addObject();
+        const Point apex = random.point();
+        object.insertParticle(apex, apex - random.vector() * dt, 1);
+        for (const float length : {1.0f, 0.3f}) {
+            const Point tip = apex + random.direction() * length;
+            object.insertParticle(tip, tip - random.vector() * dt, 1);
+        }
+        constrain<VLTStiffSimpleAngularConstraint>(object, 0, 1, 2);
+    }
+    run(1, dt);
+    std::vector<double> start;
+    for (unsigned i = 0; i < module->getNumberOfActiveObjects(); ++i)
+        start.push_back(getEnergy(*module->getActiveObject(i), dt, Vector()));
+    std::vector<double> most = start;
+    for (int step = 0; step < 300; ++step) {
+        run(1, dt);
+        for (unsigned i = 0; i < start.size(); ++i)
+            most[i] = std::max(most[i], getEnergy(*module->getActiveObject(i), dt, Vector()));
+    }
+    for (unsigned i = 0; i < start.size(); ++i)
+        EXPECT_LE(most[i], start[i] * 1.001) << i;
 }
 
 TEST_F(VerletModule, ASheetPinnedAlongOneEdgeComesToHangWithoutAllocating) {

@@ -6,7 +6,8 @@ namespace vek {
 
 class RigidBody;
 
-/// Reports that a dynamic body was awake in a step. It is queued, and so arrives when the step ends.
+/// Reports that a dynamic body was awake in a step. It is queued, and so arrives when the step ends, unless
+/// its body has left the engine by then.
 class VEK_API RBMotionEvent : public Event {
     VEK_ITEM(RBMotionEvent, Event, 2020)
 

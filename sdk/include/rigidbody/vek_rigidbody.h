@@ -166,6 +166,9 @@ public:
     /// Stops the body, unless the host has put it to sleep before its time.
     void onDeactivate() override;
     void onInsert() override;
+    /// Drops the body's queued motion events, those for the module's handler included. An override must call
+    /// it.
+    void onRemove() override;
 
 protected:
     /// `setFrame` for motion that the simulation made: the version stays.
@@ -185,6 +188,8 @@ private:
     void wakeIf(bool activate);
     void restartDeactivationTimer();
     void queueMotionEvents();
+    /// Drops the motion events of this body that wait in `engine`'s queue.
+    void dropQueuedMotionEvents(Engine* engine) const;
 
     /// Runs the deactivation timer down while the body rests and up while it moves. Returns what is left of
     /// it for a resting body, as a fraction, and otherwise 1: the lower, the harder the body is damped.

@@ -322,6 +322,17 @@ void RigidBody::onInsert() {
     m_module = getEngine()->findModule<RigidBodyModule>();
 }
 
+void RigidBody::onRemove() {
+    dropQueuedMotionEvents(getEngine());
+}
+
+void RigidBody::dropQueuedMotionEvents(Engine* engine) const {
+    engine->purgeEvents([this](Event* event) {
+        const auto* motion = itemCast<RBMotionEvent>(event);
+        return motion && motion->getSource() == this;
+    });
+}
+
 // Snapshots
 
 void RigidBody::serialize(SerializeOutputAdapter* out) {

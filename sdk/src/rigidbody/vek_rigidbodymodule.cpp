@@ -5,7 +5,6 @@
 #include "rigidbody/vek_rbelement.h"
 #include "rigidbody/vek_rbjoint.h"
 #include "rigidbody/vek_rbmaterial.h"
-#include "rigidbody/vek_rbmotionevent.h"
 #include "rigidbody/vek_rbsolveconstraintsevent.h"
 #include "rigidbody/vek_rbsolver.h"
 #include "rigidbody/vek_rigidbody.h"
@@ -319,10 +318,6 @@ void RigidBodyModule::release(Item* item) {
     m_activeBodies.remove(body);
     solverBodies().remove(body);
     withdrawRowsOf(body);
-    getEngine()->purgeEvents([body](Event* event) {
-        const auto* motion = itemCast<RBMotionEvent>(event);
-        return motion && motion->getSource() == body;
-    });
 }
 
 void RigidBodyModule::onEntityActivated(Entity* entity) {

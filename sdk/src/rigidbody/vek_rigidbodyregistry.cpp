@@ -195,6 +195,10 @@ void RigidBodyModule::onItemInserted(Item* item) {
 void RigidBodyModule::onItemRemoved(Item* item) {
     removeTagReaders(item, tagReaders);
     release(item);
+    // Again, for a host's body whose `onRemove` does not call its base. A module that leaves releases its
+    // bodies too, but keeps their events: the bodies stay in the engine.
+    if (const auto* body = itemCast<RigidBody>(item))
+        body->dropQueuedMotionEvents(getEngine());
 }
 
 } // namespace vek

@@ -52,14 +52,7 @@ Point getCM(const VLTObject& object, const std::array<unsigned, 3>& particles) {
     return Point(moment * (1 / totalMass));
 }
 
-/// Turns `point` right-handedly about the line through `origin` along the unit vector `axis`.
-Point rotatePoint(const Point& point, const Vector& axis, const Point& origin, float angle) {
-    const Vector offset = point - origin;
-    const Vector radial = offset - axis * axis.dot(offset);
-    return point + (radial * (std::cos(angle) - 1) + axis.cross(radial) * std::sin(angle));
-}
-
-/// The three particles that an angular constraint of either kind moves: an apex and the tips of two arms.
+/// The three particles that a fold moves: an apex and the tips of two arms.
 class Wedge {
 public:
     template <typename Constraint>
@@ -169,6 +162,13 @@ float satisfyLinearConstraint(VLTLinearConstraint& constraint) {
     return factor * length;
 }
 
+// The particles move along the gradient of the angle, each in proportion to its inverse mass: the least
+// mass-weighted change that closes the error to first order. Like the angle itself, the change is blind to
+// moving or turning all three together, so it keeps their momentum and angular momentum, and it takes energy
+// out of the motion that opens or closes the angle, never adds it. (Turning the arms about the apex and then
+// shifting all three back onto their centre of mass closes the angle at once, but it turns the wedge as a
+// whole where arms or masses differ, and leaves a light apex beside a heavy tip without its share of the
+// reaction: a chain then pumps itself up without bound.)
 float satisfySimpleAngularConstraint(VLTSimpleAngularConstraint& constraint) {
     const Vector arm1 = constraint.getVector1();
     const Vector arm2 = constraint.getVector2();
@@ -176,12 +176,29 @@ float satisfySimpleAngularConstraint(VLTSimpleAngularConstraint& constraint) {
     if (normal.getLengthSquared() < epsilon)
         return 0;
 
-    Wedge wedge(constraint);
     const float error = limitCorrection(takeAngleError(constraint, constraint.getAngle()));
-    const float turn1 = wedge.getShareOfArm1(error, arm1.getLength(), arm2.getLength());
+    // With a the unit normal, a tip moving along a × arm turns its arm about a by 1/|arm| per unit length:
+    // arm 1 towards arm 2, closing the angle, and arm 2 away from arm 1, opening it.
     const Vector axis = normal.normalize();
-    wedge.placeTips(rotatePoint(wedge.getPosition(1), axis, wedge.getPosition(0), turn1),
-                    rotatePoint(wedge.getPosition(2), axis, wedge.getPosition(0), turn1 - error));
+    const Vector gradient1 = axis.cross(arm1) * (-1 / arm1.getLengthSquared());
+    const Vector gradient2 = axis.cross(arm2) * (1 / arm2.getLengthSquared());
+    const std::array<Vector, 3> gradients{-(gradient1 + gradient2), gradient1, gradient2};
+
+    VLTObject& object = *constraint.getVLTObject();
+    std::array<float, 3> inverseMasses;
+    float resistance = 0;
+    for (unsigned i = 0; i < 3; ++i) {
+        inverseMasses[i] = object.getParticleMassInverted(constraint.getParticle(i));
+        resistance += inverseMasses[i] * gradients[i].getLengthSquared();
+    }
+    if (resistance == 0)
+        return error; // All three are pinned.
+
+    const float multiplier = -error / resistance;
+    for (unsigned i = 0; i < 3; ++i)
+        if (inverseMasses[i] != 0) // A pin stays exactly where it is.
+            object.addToParticlePosition(constraint.getParticle(i),
+                                         gradients[i] * (inverseMasses[i] * multiplier));
     return error;
 }
 
