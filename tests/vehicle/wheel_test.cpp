@@ -520,11 +520,30 @@ TEST_F(WheelScenes, UnusableWheelsFailTheLoad) {
         {R"(<vwheelmaterial rollingfriction="1e99"/>)", "Number out of range in 'rollingfriction'"},
         {R"(<vbrushwheelmaterial nominalstaticfriction="1e99"/>)",
          "Number out of range in 'nominalstaticfriction'"},
-        {R"(<vbrushwheelmaterial lateralstiffness="-1e99"/>)", "Number out of range in 'lateralstiffness'"}};
+        {R"(<vbrushwheelmaterial lateralstiffness="-1e99"/>)", "Number out of range in 'lateralstiffness'"},
+        // No friction is negative, nor the length of a spring.
+        {R"(<vwheelmaterial nominalstaticfriction="-1"/>)", "Number out of range in 'nominalstaticfriction'"},
+        {R"(<vwheelmaterial nominaldynamicfriction="-1"/>)",
+         "Number out of range in 'nominaldynamicfriction'"},
+        {R"(<vwheelmaterial rollingfriction="-1e-4"/>)", "Number out of range in 'rollingfriction'"},
+        {R"(<vbrushwheelmaterial nominalstaticfriction="-1"/>)",
+         "Number out of range in 'nominalstaticfriction'"},
+        {R"(<vbrushwheelmaterial nominaldynamicfriction="-1"/>)",
+         "Number out of range in 'nominaldynamicfriction'"},
+        {R"(<vbrushwheelmaterial rollingfriction="-1"/>)", "Number out of range in 'rollingfriction'"},
+        {R"(<vcar><leftrearwheel nominalspringlength="-0.1"/></vcar>)",
+         "Number out of range in 'nominalspringlength'"}};
     for (const auto& [scene, message] : cases) {
         EXPECT_FALSE(load(scene));
         EXPECT_PRED_FORMAT2(testing::IsSubstring, message, reader->getErrorMessage());
     }
+
+    // Springs, dampers and treads act with the sizes of their stiffnesses and dampings, and a restitution may
+    // be negative.
+    EXPECT_TRUE(load(R"(<vwheelmaterial nominalrestitution="-1" nominalstaticfriction="0"/>
+                        <vbrushwheelmaterial lateralstiffness="-1" nominaldynamicfriction="0"/>
+                        <vwheel springstiffness="-1" springdamping="-1" nominalspringlength="0"/>)"))
+        << reader->getErrorMessage();
 }
 
 } // namespace

@@ -65,7 +65,8 @@ public:
     /// Its length is the distance from the attachment point to the wheel's centre.
     /// @{
 
-    /// The length without load. Setting it moves the wheel's centre at once, but not the current length.
+    /// The length without load, not negative. Setting it moves the wheel's centre at once, but not the
+    /// current length.
     void setNominalSpringLength(float length);
     float getNominalSpringLength() const { return m_nominalSpringLength; }
 
