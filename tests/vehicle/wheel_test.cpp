@@ -185,6 +185,64 @@ TEST(Wheel, InTheAirOnlyTheBrakeActs) {
     EXPECT_NEAR(car->getWheel(0)->getAngularVelocity(), 5, 1e-3f);
 }
 
+/// The highest point that a body of the car's mass reaches as it rebounds from four springs with dampers that
+/// only push, F = max(0, k·x − c·v), at the car's wheels on a floor at 0. Integrated in double precision as
+/// the engine steps: gravity, added at the end of a step, is in the velocity that the wheels see in the next,
+/// and the body then moves with the velocity that they leave.
+double getReboundHeight(double height, double upwardSpeed, double nominalLength, double damping) {
+    const double stiffness = VWheel::defaultSpringStiffness;
+    double velocity = upwardSpeed;
+    double highest = 0;
+    for (int step = 0; step < 300; ++step) {
+        if (step > 0)
+            velocity -= World::gravity * shortStep;
+        const double compression = nominalLength - (height - VWheel::defaultRadius);
+        if (compression >= 0) {
+            const double force = std::max(0.0, stiffness * compression - damping * velocity);
+            velocity += 4 * force * shortStep / carMass;
+        }
+        height += velocity * shortStep;
+        if (velocity > 0)
+            highest = std::max(highest, height);
+    }
+    return highest;
+}
+
+// Set down by hand with its springs compressed, the car rebounds and leaves the ground: as a rising chassis
+// stretches them, the dampers may pull back no more than the springs push.
+TEST(Wheel, ASuspensionOnlyPushesOnTheGround) {
+    constexpr float nominalLength = 0.3f;
+    const struct {
+        float damping, height, upwardSpeed;
+    } cases[] = {{2000, 0.3f, 0}, {4000, 0.3f, 0}, {12000, 0.37f, 2}};
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.damping);
+        Track track;
+        track.addFloor();
+        constexpr unsigned noDrive = 3;
+        VCar* car = addCar(track, {0, test.height, 0}, noDrive);
+        for (VWheel* wheel : wheelsOf(car)) {
+            wheel->setNominalSpringLength(nominalLength);
+            wheel->setSpringDamping(test.damping);
+        }
+        car->setVelocity(0, test.upwardSpeed, 0, true);
+
+        float highest = 0;
+        float leastLoad = 0;
+        for (int step = 0; step < 300; ++step) {
+            track.engine.simulate(shortStep);
+            for (const VWheel* wheel : wheelsOf(car))
+                leastLoad = std::min(leastLoad, wheel->getSpringMagnitude() + wheel->getDamperMagnitude());
+            if (car->getVelocity().getY() > 0)
+                highest = std::max(highest, car->getOrigin().getY());
+        }
+        EXPECT_EQ(leastLoad, 0);
+        // A spring lets go a little early, once the chassis rises faster than half its compression per step.
+        EXPECT_NEAR(highest, getReboundHeight(test.height, test.upwardSpeed, nominalLength, test.damping),
+                    0.005f);
+    }
+}
+
 TEST(Wheel, ASoftSuspensionBottomsOut) {
     Track track;
     track.addFloor();

@@ -135,8 +135,8 @@ public:
 
     /// @name Impulses of the last solve
     /// The first four act on the chassis, the next two on the spin. In the air, all but the brake's keep
-    /// their last values. The tyre's load, which bounds its friction and its rolling friction, is the sum of
-    /// the spring's and the damper's, or 0 when the damper pulls harder than the spring pushes.
+    /// their last values. The wheel only pushes on the ground: the damper pulls back at most what the spring
+    /// pushes. Their sum is the tyre's load, which bounds its friction and its rolling friction.
     /// @{
     float getLongitudinalMagnitude() const { return m_longitudinal.magnitude; }
     float getLateralMagnitude() const { return m_lateral.magnitude; }

@@ -181,6 +181,8 @@ void VWheel::solveSuspension(const Vector& groundVelocity) {
     const auto apply = [this](float impulse) { applySuspensionImpulse(impulse); };
 
     m_spring.solve(m_springTarget + closingSpeed(), chassis.getLinearTolerance(), apply);
+    // The wheel can only push on the ground, so the damper pulls back at most what the spring pushes.
+    m_damper.minimum = -std::min(m_damper.maximum, m_spring.magnitude);
     m_damper.solve(closingSpeed(), chassis.getLinearTolerance(), apply);
 }
 
