@@ -155,6 +155,38 @@ TEST(Wheel, LockedWheelsSlideAsFarAsFrictionAllows) {
     }
 }
 
+// On a slope below the friction of its tyres, a braked car stays put. The solve leaves slips below its
+// tolerance alone, and they take a car at random by about a millimetre in 10 s at the default tolerance, so
+// these cars are solved more finely.
+TEST(Wheel, BrakedWheelsHoldOnASlopeBelowTheirFriction) {
+    constexpr float friction = 0.8f;
+    for (const bool brush : {false, true}) {
+        for (const float slope : {0.3f, 0.6f}) {
+            SCOPED_TRACE(testing::Message() << brush << ' ' << slope);
+            ASSERT_LT(std::tan(slope), friction);
+            Track track;
+            track.addFloor();
+            track.engine.setGravity(Vector(0, -std::cos(slope), -std::sin(slope)) * World::gravity);
+            VWheelMaterial* tyre =
+                brush ? track.add<VBrushWheelMaterial>(friction, friction, 0.0f, 0.0f,
+                                                       VBrushWheelMaterial::defaultLateralStiffness,
+                                                       VBrushWheelMaterial::defaultLongitudinalStiffness)
+                      : track.add<VWheelMaterial>(friction, friction, 0.0f, 0.0f);
+            constexpr unsigned noDrive = 3;
+            VCar* car = addCar(track, {0, carRideHeight, 0}, noDrive);
+            car->setLinearTolerance(1e-4f);
+            car->setAngularTolerance(1e-4f);
+            for (VWheel* wheel : wheelsOf(car))
+                wheel->setMaterial(tyre);
+            setBrakes(car, 1e5f);
+            track.run(1);
+            const Point start = car->getOrigin();
+            track.run(10);
+            EXPECT_LT(car->getOrigin().getDistanceTo(start), 0.001f);
+        }
+    }
+}
+
 TEST(Wheel, SteeringTurnsTheCarAboutItsRearAxis) {
     for (const bool brush : {false, true}) {
         Track track;
@@ -377,7 +409,9 @@ TEST(BrushTyre, GripGrowsWithSlipUntilTheTreadSlides) {
         {0, -10, 7, 0, halfway},     // braking
         {0, -7, 10, 0, halfway},     // spinning
         {-3, -4, 0, 0.48f, 0.64f},   // locked
-        {3, -1e-37f, 0, 0.8f, 0},    // sliding sideways
+        {3, -0.02f, 0, 0.8f * 3 / std::hypot(3, 0.02f),
+         0.8f * 0.02f / std::hypot(3, 0.02f)}, // sliding sideways
+        {0.004f, -0.006f, 0.001f, 1, 1},       // creeping
     };
     for (const auto& c : cases)
         EXPECT_TRUE(isNear(coefficients(c.side, c.forward, c.rim), {c.lateral, c.longitudinal, 0}))
