@@ -30,7 +30,9 @@ public:
 
     /// In each step a component is prepared once, solved in every round in which it is not `isSolved`, and
     /// finished once. `onSolve` leaves it unsolved after a correction, so that the next round checks that.
-    /// Once solved, it is not visited again in that step, even if another component disturbs its axles.
+    /// It stays solved only while the velocities that it read are as it found them: a component that turns
+    /// its axles, or a wheel that pushes its chassis, makes it unsolved again. So the rounds end only when
+    /// every component holds at the velocities as they are.
     /// @{
     virtual void beforeSolve(float /*dt*/) {}
     virtual void afterSolve(float /*dt*/) {}

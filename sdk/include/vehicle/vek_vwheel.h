@@ -185,6 +185,8 @@ private:
     void solveSuspension(const Vector& groundVelocity);
     void solveTyre(const Vector& groundVelocity);
     void solveSpinRow(VImpulseRow& row);
+    /// The wheel's spin and the chassis's motion.
+    VSolvedVelocities<7>::Velocities getVelocities() const;
 
     void applyLongitudinalImpulse(float impulse);
     void applyLateralImpulse(float impulse);
@@ -227,6 +229,7 @@ private:
     VImpulseRow m_damper;
     VImpulseRow m_brake;
     VImpulseRow m_rolling;
+    VSolvedVelocities<7> m_solvedAt;
     float m_springTarget = 0;
 };
 

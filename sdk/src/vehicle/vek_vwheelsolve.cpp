@@ -159,11 +159,19 @@ void VWheel::onSolve(float) {
         solveTyre(groundVelocity);
     }
     solveSpinRow(m_brake);
+    m_solvedAt.remember(getVelocities());
 }
 
 bool VWheel::isSolved() const {
     return m_longitudinal.solved && m_lateral.solved && m_spring.solved && m_damper.solved &&
-           m_brake.solved && m_rolling.solved;
+           m_brake.solved && m_rolling.solved && m_solvedAt.hold(getVelocities());
+}
+
+VSolvedVelocities<7>::Velocities VWheel::getVelocities() const {
+    const Vehicle* chassis = getVehicle();
+    const Vector velocity = chassis ? chassis->getVelocity() : Vector();
+    const Vector spin = chassis ? chassis->getAngularVelocity() : Vector();
+    return {getAngularVelocity(), velocity[0], velocity[1], velocity[2], spin[0], spin[1], spin[2]};
 }
 
 /// A dynamic ground's motion along the normal is left to the rigid-body solve.
