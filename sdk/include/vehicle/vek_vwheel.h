@@ -3,6 +3,7 @@
 #include "vehicle/vek_vaxle.h"
 #include "vehicle/vek_vimpulserow.h"
 #include "vek_frame.h"
+#include "vek_inertiatensor.h"
 
 #include <cstdint>
 
@@ -191,6 +192,7 @@ private:
     void applyLongitudinalImpulse(float impulse);
     void applyLateralImpulse(float impulse);
     void applySuspensionImpulse(float impulse);
+    void pushChassis(const Point& point, const Vector& impulse);
 
     VWheelElement* m_element = nullptr;
     VWheelMaterial* m_material;
@@ -214,6 +216,8 @@ private:
     VWheelRBInteraction* m_groundInteraction = nullptr;
     /// The ground's interaction has ended since the last solve, which has yet to be reported.
     bool m_groundLost = false;
+    /// In world space, for this step's solve, which moves no body.
+    InertiaTensor m_chassisInverseInertia;
     Point m_globalAttachmentPoint;
     Direction m_suspensionAxis;
     Point m_contactPoint;

@@ -21,9 +21,11 @@ constexpr float springRecovery = 0.5f;
 class AngularResponse {
 public:
     AngularResponse() = default;
+    AngularResponse(const InertiaTensor& inverseInertia, const Point& center)
+        : m_inverseInertia(inverseInertia), m_center(center) {}
     explicit AngularResponse(const RigidBody& body)
-        : m_inverseInertia(body.getInertiaTensor().getWorldTensorInverted(body.getFrame())),
-          m_center(body.getOrigin()) {}
+        : AngularResponse(body.getInertiaTensor().getWorldTensorInverted(body.getFrame()), body.getOrigin()) {
+    }
 
     /// The speed along `direction` that the turn from a unit impulse along it gives to `point`.
     float at(const Point& point, const Direction& direction) const {
@@ -106,7 +108,8 @@ bool VWheel::measureContact() {
 void VWheel::prepareContactRows(float dt) {
     const Vehicle& chassis = *getVehicle();
     RigidBody& ground = *m_groundInteraction->getRigidBody();
-    const AngularResponse chassisResponse(chassis);
+    m_chassisInverseInertia = chassis.getInertiaTensor().getWorldTensorInverted(chassis.getFrame());
+    const AngularResponse chassisResponse(m_chassisInverseInertia, chassis.getOrigin());
     const AngularResponse groundResponse = ground.isDynamic() ? AngularResponse(ground) : AngularResponse();
     const auto prepare = [&](VImpulseRow& row, const Point& point, const Direction& direction) {
         row.solved = false;
@@ -228,15 +231,25 @@ void VWheel::solveSpinRow(VImpulseRow& row) {
 
 void VWheel::applyLongitudinalImpulse(float impulse) {
     addAngularVelocity(-impulse * m_radius / getMomentOfInertia());
-    getVehicle()->applyImpulse(m_contactPoint, m_forwardDirection * impulse, true);
+    pushChassis(m_contactPoint, m_forwardDirection * impulse);
 }
 
 void VWheel::applyLateralImpulse(float impulse) {
-    getVehicle()->applyImpulse(m_contactPoint, m_sideDirection * impulse, true);
+    pushChassis(m_contactPoint, m_sideDirection * impulse);
 }
 
 void VWheel::applySuspensionImpulse(float impulse) {
-    getVehicle()->applyImpulse(m_globalAttachmentPoint, m_contactNormal * impulse, true);
+    pushChassis(m_globalAttachmentPoint, m_contactNormal * impulse);
+}
+
+/// `RigidBody::applyImpulse`, with the inverse inertia that it would find again for every impulse.
+void VWheel::pushChassis(const Point& point, const Vector& impulse) {
+    Vehicle& chassis = *getVehicle();
+    if (!chassis.isDynamic())
+        return;
+    const Vector moment = (point - chassis.getOrigin()).cross(impulse);
+    chassis.addVelocity(impulse * chassis.getInverseMass(), true);
+    chassis.addAngularVelocity(m_chassisInverseInertia.transform(moment), true);
 }
 
 void VWheel::afterSolve(float dt) {
