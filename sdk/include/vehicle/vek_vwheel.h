@@ -42,7 +42,8 @@ public:
     VWheel& operator=(const VWheel&) = default;
     ~VWheel() override;
 
-    /// The wheel does not own its material. Null selects `defaultMaterial`.
+    /// The wheel does not own its material, which may be shared and must outlive it. Null selects
+    /// `defaultMaterial`.
     void setMaterial(VWheelMaterial* material);
     VWheelMaterial* getMaterial() const { return m_material; }
 
