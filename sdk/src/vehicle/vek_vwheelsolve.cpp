@@ -43,8 +43,11 @@ private:
 // Preparation
 
 void VWheel::beforeSolve(float dt) {
-    if (dt == 0)
+    if (dt == 0) {
+        // The rows keep what the last step left, and count as solved as they did then.
+        m_solvedAt.remember(getVelocities());
         return;
+    }
 
     setGround(findNearestGround());
     m_springLength = hasContact() ? m_groundInteraction->getDistance() - m_radius : m_nominalSpringLength;
