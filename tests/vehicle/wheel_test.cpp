@@ -401,18 +401,18 @@ TEST(BrushTyre, GripGrowsWithSlipUntilTheTreadSlides) {
 
     // At a stress of 3, an eighth of it grips and half of the dynamic friction slides.
     constexpr float halfway = 3.0f / 8 + 0.4f;
+    const float skidSpeed = std::hypot(3.0f, 0.02f);
     const struct {
         float side, forward, rim, lateral, longitudinal;
     } cases[] = {
-        {5, 0, 0, 1, 1},             // standing
-        {0, -10, 10, 0, 0},          // rolling
-        {0.3f, -10, 10, halfway, 0}, // drifting
-        {0, -10, 7, 0, halfway},     // braking
-        {0, -7, 10, 0, halfway},     // spinning
-        {-3, -4, 0, 0.48f, 0.64f},   // locked
-        {3, -0.02f, 0, 0.8f * 3 / std::hypot(3, 0.02f),
-         0.8f * 0.02f / std::hypot(3, 0.02f)}, // sliding sideways
-        {0.004f, -0.006f, 0.001f, 1, 1},       // creeping
+        {5, 0, 0, 1, 1},                                                // standing
+        {0, -10, 10, 0, 0},                                             // rolling
+        {0.3f, -10, 10, halfway, 0},                                    // drifting
+        {0, -10, 7, 0, halfway},                                        // braking
+        {0, -7, 10, 0, halfway},                                        // spinning
+        {-3, -4, 0, 0.48f, 0.64f},                                      // locked
+        {3, -0.02f, 0, 0.8f * 3 / skidSpeed, 0.8f * 0.02f / skidSpeed}, // sliding sideways
+        {0.004f, -0.006f, 0.001f, 1, 1},                                // creeping
     };
     for (const auto& c : cases)
         EXPECT_TRUE(isNear(coefficients(c.side, c.forward, c.rim), {c.lateral, c.longitudinal, 0}))
