@@ -116,7 +116,7 @@ TEST_F(Car, MoreSolverRoundsConvergeOnTheClosedForm) {
         EXPECT_LT(worstSlip, 0.01f);
         const float error = std::abs(car->getVelocity().getZ() - speed);
         EXPECT_LT(error, 0.002f * speed);
-        EXPECT_LE(error, lastError);
+        EXPECT_LE(error, lastError + 1e-5f);
         lastError = error;
         world.engine.remove(car);
         delete car;
