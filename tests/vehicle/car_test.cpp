@@ -89,6 +89,40 @@ TEST_F(Car, AcceleratesAsItsTorqueAndInertiaDemand) {
     }
 }
 
+// A round checks every part against the velocities that the others have left, so more rounds bring the car
+// only nearer to the speed of the test above. With the clutch closed, the motor keeps to its shaft, and the
+// shaft to the mean of the rear wheels, within the solve's tolerance once the rounds converge.
+TEST_F(Car, MoreSolverRoundsConvergeOnTheClosedForm) {
+    const float speed = 2 * 495.0f / 1070;
+    float lane = 0;
+    float lastError = speed;
+    for (const unsigned rounds : {20u, 40u, 200u}) {
+        SCOPED_TRACE(rounds);
+        VCar* car = addCar(world, {lane += 5, carRideHeight, 0});
+        car->setMaximumIterations(rounds);
+        car->getMotor()->setBrakeConstant1(0);
+        run(3);
+        driveOff(car, 0.1f);
+        const VDifferential* differential = car->getRearDifferential();
+        float worstSlip = 0;
+        for (int step = 0; step < 200; ++step) {
+            world.engine.simulate(0.01f);
+            const float wheels = 0.5f * (differential->getOutAxle1()->getAngularVelocity() +
+                                         differential->getOutAxle2()->getAngularVelocity());
+            const float shaft = car->getDriveShaft()->getAngularVelocity();
+            worstSlip = std::max({worstSlip, std::abs(car->getMotor()->getAngularVelocity() - shaft),
+                                  std::abs(wheels - shaft)});
+        }
+        EXPECT_LT(worstSlip, 0.01f);
+        const float error = std::abs(car->getVelocity().getZ() - speed);
+        EXPECT_LT(error, 0.002f * speed);
+        EXPECT_LE(error, lastError + 1e-5f);
+        lastError = error;
+        world.engine.remove(car);
+        delete car;
+    }
+}
+
 // The energy of the car's body and of every axle of its drivetrain, wheels included.
 double kineticEnergyOf(const VCar* car) {
     const Vector velocity = car->getVelocity();

@@ -155,6 +155,38 @@ TEST(Wheel, LockedWheelsSlideAsFarAsFrictionAllows) {
     }
 }
 
+// On a slope below the friction of its tyres, a braked car stays put. The solve leaves slips below its
+// tolerance alone, and they take a car at random by about a millimetre in 10 s at the default tolerance, so
+// these cars are solved more finely.
+TEST(Wheel, BrakedWheelsHoldOnASlopeBelowTheirFriction) {
+    constexpr float friction = 0.8f;
+    for (const bool brush : {false, true}) {
+        for (const float slope : {0.3f, 0.6f}) {
+            SCOPED_TRACE(testing::Message() << brush << ' ' << slope);
+            ASSERT_LT(std::tan(slope), friction);
+            Track track;
+            track.addFloor();
+            track.engine.setGravity(Vector(0, -std::cos(slope), -std::sin(slope)) * World::gravity);
+            VWheelMaterial* tyre =
+                brush ? track.add<VBrushWheelMaterial>(friction, friction, 0.0f, 0.0f,
+                                                       VBrushWheelMaterial::defaultLateralStiffness,
+                                                       VBrushWheelMaterial::defaultLongitudinalStiffness)
+                      : track.add<VWheelMaterial>(friction, friction, 0.0f, 0.0f);
+            constexpr unsigned noDrive = 3;
+            VCar* car = addCar(track, {0, carRideHeight, 0}, noDrive);
+            car->setLinearTolerance(1e-4f);
+            car->setAngularTolerance(1e-4f);
+            for (VWheel* wheel : wheelsOf(car))
+                wheel->setMaterial(tyre);
+            setBrakes(car, 1e5f);
+            track.run(1);
+            const Point start = car->getOrigin();
+            track.run(10);
+            EXPECT_LT(car->getOrigin().getDistanceTo(start), 0.001f);
+        }
+    }
+}
+
 TEST(Wheel, SteeringTurnsTheCarAboutItsRearAxis) {
     for (const bool brush : {false, true}) {
         Track track;
@@ -183,6 +215,64 @@ TEST(Wheel, InTheAirOnlyTheBrakeActs) {
 
     track.engine.simulate(0);
     EXPECT_NEAR(car->getWheel(0)->getAngularVelocity(), 5, 1e-3f);
+}
+
+/// The highest point that a body of the car's mass reaches as it rebounds from four springs with dampers that
+/// only push, F = max(0, k·x − c·v), at the car's wheels on a floor at 0. Integrated in double precision as
+/// the engine steps: gravity, added at the end of a step, is in the velocity that the wheels see in the next,
+/// and the body then moves with the velocity that they leave.
+double getReboundHeight(double height, double upwardSpeed, double nominalLength, double damping) {
+    const double stiffness = VWheel::defaultSpringStiffness;
+    double velocity = upwardSpeed;
+    double highest = 0;
+    for (int step = 0; step < 300; ++step) {
+        if (step > 0)
+            velocity -= World::gravity * shortStep;
+        const double compression = nominalLength - (height - VWheel::defaultRadius);
+        if (compression >= 0) {
+            const double force = std::max(0.0, stiffness * compression - damping * velocity);
+            velocity += 4 * force * shortStep / carMass;
+        }
+        height += velocity * shortStep;
+        if (velocity > 0)
+            highest = std::max(highest, height);
+    }
+    return highest;
+}
+
+// Set down by hand with its springs compressed, the car rebounds and leaves the ground: as a rising chassis
+// stretches them, the dampers may pull back no more than the springs push.
+TEST(Wheel, ASuspensionOnlyPushesOnTheGround) {
+    constexpr float nominalLength = 0.3f;
+    const struct {
+        float damping, height, upwardSpeed;
+    } cases[] = {{2000, 0.3f, 0}, {4000, 0.3f, 0}, {12000, 0.37f, 2}};
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.damping);
+        Track track;
+        track.addFloor();
+        constexpr unsigned noDrive = 3;
+        VCar* car = addCar(track, {0, test.height, 0}, noDrive);
+        for (VWheel* wheel : wheelsOf(car)) {
+            wheel->setNominalSpringLength(nominalLength);
+            wheel->setSpringDamping(test.damping);
+        }
+        car->setVelocity(0, test.upwardSpeed, 0, true);
+
+        float highest = 0;
+        float leastLoad = 0;
+        for (int step = 0; step < 300; ++step) {
+            track.engine.simulate(shortStep);
+            for (const VWheel* wheel : wheelsOf(car))
+                leastLoad = std::min(leastLoad, wheel->getSpringMagnitude() + wheel->getDamperMagnitude());
+            if (car->getVelocity().getY() > 0)
+                highest = std::max(highest, car->getOrigin().getY());
+        }
+        EXPECT_EQ(leastLoad, 0);
+        // A spring lets go a little early, once the chassis rises faster than half its compression per step.
+        EXPECT_NEAR(highest, getReboundHeight(test.height, test.upwardSpeed, nominalLength, test.damping),
+                    0.005f);
+    }
 }
 
 TEST(Wheel, ASoftSuspensionBottomsOut) {
@@ -220,10 +310,11 @@ TEST(Wheel, ADynamicGroundFeelsTheSpringsAndTheThrust) {
     EXPECT_GT(springImpulse, carWeight / 3);
     EXPECT_NEAR(floorImpulse - raft->getMass() * World::gravity, springImpulse, 0.01f * springImpulse);
 
+    // The raft feels of the thrust only what the tyres still slip on it in the rigid-body solve, after the
+    // car's own solve has made them roll: almost nothing.
     driveOff(car, 0.2f);
     track.run(1);
     EXPECT_GT(car->getVelocity().getZ(), 0.5f);
-    EXPECT_LT(raft->getVelocity().getZ(), 0);
 }
 
 TEST(Wheel, ReportsEachChangeOfGround) {
@@ -310,16 +401,18 @@ TEST(BrushTyre, GripGrowsWithSlipUntilTheTreadSlides) {
 
     // At a stress of 3, an eighth of it grips and half of the dynamic friction slides.
     constexpr float halfway = 3.0f / 8 + 0.4f;
+    const float skidSpeed = std::hypot(3.0f, 0.02f);
     const struct {
         float side, forward, rim, lateral, longitudinal;
     } cases[] = {
-        {5, 0, 0, 1, 1},             // standing
-        {0, -10, 10, 0, 0},          // rolling
-        {0.3f, -10, 10, halfway, 0}, // drifting
-        {0, -10, 7, 0, halfway},     // braking
-        {0, -7, 10, 0, halfway},     // spinning
-        {-3, -4, 0, 0.48f, 0.64f},   // locked
-        {3, -1e-37f, 0, 0.8f, 0},    // sliding sideways
+        {5, 0, 0, 1, 1},                                                // standing
+        {0, -10, 10, 0, 0},                                             // rolling
+        {0.3f, -10, 10, halfway, 0},                                    // drifting
+        {0, -10, 7, 0, halfway},                                        // braking
+        {0, -7, 10, 0, halfway},                                        // spinning
+        {-3, -4, 0, 0.48f, 0.64f},                                      // locked
+        {3, -0.02f, 0, 0.8f * 3 / skidSpeed, 0.8f * 0.02f / skidSpeed}, // sliding sideways
+        {0.004f, -0.006f, 0.001f, 1, 1},                                // creeping
     };
     for (const auto& c : cases)
         EXPECT_TRUE(isNear(coefficients(c.side, c.forward, c.rim), {c.lateral, c.longitudinal, 0}))
@@ -520,11 +613,30 @@ TEST_F(WheelScenes, UnusableWheelsFailTheLoad) {
         {R"(<vwheelmaterial rollingfriction="1e99"/>)", "Number out of range in 'rollingfriction'"},
         {R"(<vbrushwheelmaterial nominalstaticfriction="1e99"/>)",
          "Number out of range in 'nominalstaticfriction'"},
-        {R"(<vbrushwheelmaterial lateralstiffness="-1e99"/>)", "Number out of range in 'lateralstiffness'"}};
+        {R"(<vbrushwheelmaterial lateralstiffness="-1e99"/>)", "Number out of range in 'lateralstiffness'"},
+        // No friction is negative, nor the length of a spring.
+        {R"(<vwheelmaterial nominalstaticfriction="-1"/>)", "Number out of range in 'nominalstaticfriction'"},
+        {R"(<vwheelmaterial nominaldynamicfriction="-1"/>)",
+         "Number out of range in 'nominaldynamicfriction'"},
+        {R"(<vwheelmaterial rollingfriction="-1e-4"/>)", "Number out of range in 'rollingfriction'"},
+        {R"(<vbrushwheelmaterial nominalstaticfriction="-1"/>)",
+         "Number out of range in 'nominalstaticfriction'"},
+        {R"(<vbrushwheelmaterial nominaldynamicfriction="-1"/>)",
+         "Number out of range in 'nominaldynamicfriction'"},
+        {R"(<vbrushwheelmaterial rollingfriction="-1"/>)", "Number out of range in 'rollingfriction'"},
+        {R"(<vcar><leftrearwheel nominalspringlength="-0.1"/></vcar>)",
+         "Number out of range in 'nominalspringlength'"}};
     for (const auto& [scene, message] : cases) {
         EXPECT_FALSE(load(scene));
         EXPECT_PRED_FORMAT2(testing::IsSubstring, message, reader->getErrorMessage());
     }
+
+    // Springs, dampers and treads act with the sizes of their stiffnesses and dampings, and a restitution may
+    // be negative.
+    EXPECT_TRUE(load(R"(<vwheelmaterial nominalrestitution="-1" nominalstaticfriction="0"/>
+                        <vbrushwheelmaterial lateralstiffness="-1" nominaldynamicfriction="0"/>
+                        <vwheel springstiffness="-1" springdamping="-1" nominalspringlength="0"/>)"))
+        << reader->getErrorMessage();
 }
 
 } // namespace

@@ -6,7 +6,8 @@
 namespace vek {
 
 /// Reads "vbrushwheelmaterial": the attributes of "vwheelmaterial", "lateralstiffness" and
-/// "longitudinalstiffness", with the defaults of a `VBrushWheelMaterial`.
+/// "longitudinalstiffness", with the defaults of a `VBrushWheelMaterial`. The load fails if a friction is
+/// negative.
 class VEK_API VBrushWheelMaterialTagReader : public ItemTagReader {
     VEK_TAG_READER(VBrushWheelMaterialTagReader, ItemTagReader)
 

@@ -30,7 +30,10 @@ public:
 
     /// In each step a component is prepared once, solved in every round in which it is not `isSolved`, and
     /// finished once. `onSolve` leaves it unsolved after a correction, so that the next round checks that.
-    /// Once solved, it is not visited again in that step, even if another component disturbs its axles.
+    /// The library's components stay solved only while the velocities that they read are as they found them:
+    /// a component that turns their axles, or a wheel that pushes their chassis, makes them unsolved again.
+    /// So the rounds end only when every component holds at the velocities as they are, and a host's
+    /// component should do the same.
     /// @{
     virtual void beforeSolve(float /*dt*/) {}
     virtual void afterSolve(float /*dt*/) {}

@@ -22,7 +22,7 @@ public:
     /// The angular impulse that axle 1 received in the last solve.
     float getMagnitude() const { return m_row.magnitude; }
 
-    bool isSolved() const override { return m_row.solved; }
+    bool isSolved() const override;
     void onComponentRemoved(VComponent* other) override;
 
 protected:
@@ -35,12 +35,14 @@ protected:
     void correct();
 
 private:
+    VSolvedVelocities<2>::Velocities getVelocities() const;
     void applyImpulse(float impulse);
 
     VAxle* m_axle1 = nullptr;
     VAxle* m_axle2 = nullptr;
     float m_ratio = 1;
     VImpulseRow m_row;
+    VSolvedVelocities<2> m_solvedAt;
 };
 
 } // namespace vek

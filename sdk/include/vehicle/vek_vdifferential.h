@@ -47,13 +47,14 @@ public:
     void serialize(SerializeInputAdapter* in) override;
     void beforeSolve(float dt) override;
     void onSolve(float dt) override;
-    bool isSolved() const override { return m_differentialRow.solved && m_lockRow.solved; }
+    bool isSolved() const override;
     void onComponentRemoved(VComponent* other) override;
 
 private:
     bool hasBothOutputs() const { return m_outAxle1 && m_outAxle2; }
     float outputShare() const;
     bool isLocking() const { return m_lock > 0 && hasBothOutputs(); }
+    VSolvedVelocities<3>::Velocities getVelocities() const;
     void applyDifferentialImpulse(float impulse);
     void applyLockImpulse(float impulse);
     void publishSettings(bool first) const;
@@ -66,6 +67,7 @@ private:
     float m_lock;
     VImpulseRow m_differentialRow;
     VImpulseRow m_lockRow;
+    VSolvedVelocities<3> m_solvedAt;
 };
 
 } // namespace vek

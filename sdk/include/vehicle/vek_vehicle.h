@@ -44,7 +44,8 @@ public:
     void setLinearTolerance(float tolerance);
     float getLinearTolerance() const { return m_linearTolerance; }
 
-    /// The error in velocity up to which couplings, motors, tyres and brakes count as solved.
+    /// The error in velocity up to which couplings, motors, tyres and brakes count as solved. Slips below it
+    /// are left alone, so a braked car at rest wanders by about a millimetre in 10 s at the default of 0.001.
     void setAngularTolerance(float tolerance);
     float getAngularTolerance() const { return m_angularTolerance; }
 

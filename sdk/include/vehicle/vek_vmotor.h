@@ -57,7 +57,9 @@ public:
     void beforeSolve(float dt) override;
     void afterSolve(float dt) override;
     void onSolve(float dt) override;
-    bool isSolved() const override { return m_driveRow.solved && m_brakeRow.solved; }
+    bool isSolved() const override {
+        return m_driveRow.solved && m_brakeRow.solved && m_solvedAt.hold({getAngularVelocity()});
+    }
 
 protected:
     virtual float getDriveTorque() const;
@@ -74,6 +76,7 @@ private:
     std::array<float, 3> m_brakeConstants = {0, 1, 0};
     VImpulseRow m_driveRow;
     VImpulseRow m_brakeRow;
+    VSolvedVelocities<1> m_solvedAt;
     /// What the motor would reach in this step without load or friction.
     float m_predictedVelocity = 0;
     bool m_driving = false;

@@ -3,6 +3,7 @@
 #include "vehicle/vek_vaxle.h"
 #include "vehicle/vek_vimpulserow.h"
 #include "vek_frame.h"
+#include "vek_inertiatensor.h"
 
 #include <cstdint>
 
@@ -41,7 +42,8 @@ public:
     VWheel& operator=(const VWheel&) = default;
     ~VWheel() override;
 
-    /// The wheel does not own its material. Null selects `defaultMaterial`.
+    /// The wheel does not own its material, which may be shared and must outlive it. Null selects
+    /// `defaultMaterial`.
     void setMaterial(VWheelMaterial* material);
     VWheelMaterial* getMaterial() const { return m_material; }
 
@@ -65,7 +67,8 @@ public:
     /// Its length is the distance from the attachment point to the wheel's centre.
     /// @{
 
-    /// The length without load. Setting it moves the wheel's centre at once, but not the current length.
+    /// The length without load, not negative. Setting it moves the wheel's centre at once, but not the
+    /// current length.
     void setNominalSpringLength(float length);
     float getNominalSpringLength() const { return m_nominalSpringLength; }
 
@@ -134,8 +137,8 @@ public:
 
     /// @name Impulses of the last solve
     /// The first four act on the chassis, the next two on the spin. In the air, all but the brake's keep
-    /// their last values. The tyre's load, which bounds its friction and its rolling friction, is the sum of
-    /// the spring's and the damper's, or 0 when the damper pulls harder than the spring pushes.
+    /// their last values. The wheel only pushes on the ground: the damper pulls back at most what the spring
+    /// pushes. Their sum is the tyre's load, which bounds its friction and its rolling friction.
     /// @{
     float getLongitudinalMagnitude() const { return m_longitudinal.magnitude; }
     float getLateralMagnitude() const { return m_lateral.magnitude; }
@@ -184,10 +187,13 @@ private:
     void solveSuspension(const Vector& groundVelocity);
     void solveTyre(const Vector& groundVelocity);
     void solveSpinRow(VImpulseRow& row);
+    /// The wheel's spin and the chassis's motion.
+    VSolvedVelocities<7>::Velocities getVelocities() const;
 
     void applyLongitudinalImpulse(float impulse);
     void applyLateralImpulse(float impulse);
     void applySuspensionImpulse(float impulse);
+    void pushChassis(const Point& point, const Vector& impulse);
 
     VWheelElement* m_element = nullptr;
     VWheelMaterial* m_material;
@@ -211,6 +217,8 @@ private:
     VWheelRBInteraction* m_groundInteraction = nullptr;
     /// The ground's interaction has ended since the last solve, which has yet to be reported.
     bool m_groundLost = false;
+    /// In world space, for this step's solve, which moves no body.
+    InertiaTensor m_chassisInverseInertia;
     Point m_globalAttachmentPoint;
     Direction m_suspensionAxis;
     Point m_contactPoint;
@@ -226,6 +234,7 @@ private:
     VImpulseRow m_damper;
     VImpulseRow m_brake;
     VImpulseRow m_rolling;
+    VSolvedVelocities<7> m_solvedAt;
     float m_springTarget = 0;
 };
 

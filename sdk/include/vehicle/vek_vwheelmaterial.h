@@ -18,9 +18,10 @@ public:
     static constexpr float defaultRollingFriction = 0.0001f;
 
     VWheelMaterial();
+    /// Its frictions must not be negative.
     VWheelMaterial(float staticFriction, float dynamicFriction, float restitution, float rollingFriction);
 
-    /// The torque that resists the spin, per unit of load: a length.
+    /// The torque that resists the spin, per unit of load: a length, not negative.
     void setRollingFriction(float friction) { m_rollingFriction = friction; }
     float getRollingFriction() const { return m_rollingFriction; }
 

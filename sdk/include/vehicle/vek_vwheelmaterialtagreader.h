@@ -6,7 +6,7 @@
 namespace vek {
 
 /// Reads "vwheelmaterial": "nominalstaticfriction", "nominaldynamicfriction", "nominalrestitution" and
-/// "rollingfriction", with the defaults of a `VWheelMaterial`.
+/// "rollingfriction", with the defaults of a `VWheelMaterial`. The load fails if a friction is negative.
 class VEK_API VWheelMaterialTagReader : public ItemTagReader {
     VEK_TAG_READER(VWheelMaterialTagReader, ItemTagReader)
 
@@ -21,6 +21,8 @@ private:
     struct VEK_API Attributes {
         /// The field that the attribute `name` sets, or null.
         float* find(const String& name);
+        /// All but the restitution, which may be negative.
+        bool isFriction(const float* field) const { return field != &restitution; }
 
         float staticFriction = VWheelMaterial::defaultStaticFriction;
         float dynamicFriction = VWheelMaterial::defaultDynamicFriction;

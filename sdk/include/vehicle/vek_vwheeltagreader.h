@@ -9,8 +9,8 @@ namespace vek {
 /// "nominalspringlength" and "minimumspringlength", with the defaults of a `VWheel`, the name of a
 /// "material", and the attachment's "frame" as a child.
 ///
-/// An unknown name gives the default tyre. The load fails if the name is of an item that is no tyre, or if
-/// the radius or the mass is not positive.
+/// An unknown name gives the default tyre. The load fails if the name is of an item that is no tyre, if the
+/// radius or the mass is not positive, or if the nominal spring length is negative.
 class VEK_API VWheelTagReader : public VComponentTagReader {
     VEK_TAG_READER(VWheelTagReader, VComponentTagReader)
 

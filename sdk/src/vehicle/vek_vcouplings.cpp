@@ -21,6 +21,15 @@ void VCoupling::prepare(float ratio, float limit) {
 void VCoupling::correct() {
     m_row.solve(velocityOf(m_axle2) - m_ratio * velocityOf(m_axle1), getVehicle()->getAngularTolerance(),
                 [this](float impulse) { applyImpulse(impulse); });
+    m_solvedAt.remember(getVelocities());
+}
+
+bool VCoupling::isSolved() const {
+    return m_row.solved && m_solvedAt.hold(getVelocities());
+}
+
+VSolvedVelocities<2>::Velocities VCoupling::getVelocities() const {
+    return {velocityOf(m_axle1), velocityOf(m_axle2)};
 }
 
 void VCoupling::applyImpulse(float impulse) {

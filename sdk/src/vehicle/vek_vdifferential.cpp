@@ -73,7 +73,16 @@ void VDifferential::onSolve(float) {
     if (isLocking())
         m_lockRow.solve((velocityOf(m_outAxle2) - velocityOf(m_outAxle1)) * m_lock, tolerance,
                         [this](float impulse) { applyLockImpulse(impulse); });
+    m_solvedAt.remember(getVelocities());
     publishMagnitudes(false);
+}
+
+bool VDifferential::isSolved() const {
+    return m_differentialRow.solved && m_lockRow.solved && m_solvedAt.hold(getVelocities());
+}
+
+VSolvedVelocities<3>::Velocities VDifferential::getVelocities() const {
+    return {velocityOf(m_inAxle), velocityOf(m_outAxle1), velocityOf(m_outAxle2)};
 }
 
 void VDifferential::applyDifferentialImpulse(float impulse) {

@@ -76,6 +76,7 @@ void VMotor::onSolve(float dt) {
     m_driveRow.solve(m_predictedVelocity - getAngularVelocity(), tolerance, spin);
     m_brakeRow.setLimit(std::abs(getBrakeTorque() * dt));
     m_brakeRow.solve(-getAngularVelocity(), tolerance, spin);
+    m_solvedAt.remember({getAngularVelocity()});
 
     VEK_REPUBLISH(this, "Drive magnitude", m_driveRow.magnitude);
     VEK_REPUBLISH(this, "Brake magnitude", m_brakeRow.magnitude);

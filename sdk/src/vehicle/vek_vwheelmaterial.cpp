@@ -12,6 +12,11 @@
 namespace vek {
 namespace {
 
+/// Below this speed of both the ground and the rim, a slip ratio would compare errors that the solve leaves
+/// alone: a braked wheel that stands still would seem to slide, in a direction that changes from round to
+/// round. So the tread stands, as it does at no speed at all.
+constexpr float standingSpeed = 0.01f;
+
 constexpr float allGripping = -0.5f;
 constexpr float allSliding = 0.5f;
 
@@ -73,7 +78,7 @@ void VBrushWheelMaterial::computeFrictionCoeficients(const VWheelRBInteraction* 
     const float groundSpeed = std::abs(longitudinalVelocity);
     const float rimSpeed = std::abs(rimVelocity);
     const float referenceSpeed = std::max(groundSpeed, rimSpeed);
-    if (!(referenceSpeed > 0)) {
+    if (!(referenceSpeed > standingSpeed)) {
         lateralCoefficient = longitudinalCoefficient = interaction->getStaticFriction();
         return;
     }

@@ -21,9 +21,11 @@ constexpr float springRecovery = 0.5f;
 class AngularResponse {
 public:
     AngularResponse() = default;
+    AngularResponse(const InertiaTensor& inverseInertia, const Point& center)
+        : m_inverseInertia(inverseInertia), m_center(center) {}
     explicit AngularResponse(const RigidBody& body)
-        : m_inverseInertia(body.getInertiaTensor().getWorldTensorInverted(body.getFrame())),
-          m_center(body.getOrigin()) {}
+        : AngularResponse(body.getInertiaTensor().getWorldTensorInverted(body.getFrame()), body.getOrigin()) {
+    }
 
     /// The speed along `direction` that the turn from a unit impulse along it gives to `point`.
     float at(const Point& point, const Direction& direction) const {
@@ -41,8 +43,11 @@ private:
 // Preparation
 
 void VWheel::beforeSolve(float dt) {
-    if (dt == 0)
+    if (dt == 0) {
+        // The rows keep what the last step left, and count as solved as they did then.
+        m_solvedAt.remember(getVelocities());
         return;
+    }
 
     setGround(findNearestGround());
     m_springLength = hasContact() ? m_groundInteraction->getDistance() - m_radius : m_nominalSpringLength;
@@ -106,7 +111,8 @@ bool VWheel::measureContact() {
 void VWheel::prepareContactRows(float dt) {
     const Vehicle& chassis = *getVehicle();
     RigidBody& ground = *m_groundInteraction->getRigidBody();
-    const AngularResponse chassisResponse(chassis);
+    m_chassisInverseInertia = chassis.getInertiaTensor().getWorldTensorInverted(chassis.getFrame());
+    const AngularResponse chassisResponse(m_chassisInverseInertia, chassis.getOrigin());
     const AngularResponse groundResponse = ground.isDynamic() ? AngularResponse(ground) : AngularResponse();
     const auto prepare = [&](VImpulseRow& row, const Point& point, const Direction& direction) {
         row.solved = false;
@@ -159,11 +165,19 @@ void VWheel::onSolve(float) {
         solveTyre(groundVelocity);
     }
     solveSpinRow(m_brake);
+    m_solvedAt.remember(getVelocities());
 }
 
 bool VWheel::isSolved() const {
     return m_longitudinal.solved && m_lateral.solved && m_spring.solved && m_damper.solved &&
-           m_brake.solved && m_rolling.solved;
+           m_brake.solved && m_rolling.solved && m_solvedAt.hold(getVelocities());
+}
+
+VSolvedVelocities<7>::Velocities VWheel::getVelocities() const {
+    const Vehicle* chassis = getVehicle();
+    const Vector velocity = chassis ? chassis->getVelocity() : Vector();
+    const Vector spin = chassis ? chassis->getAngularVelocity() : Vector();
+    return {getAngularVelocity(), velocity[0], velocity[1], velocity[2], spin[0], spin[1], spin[2]};
 }
 
 /// A dynamic ground's motion along the normal is left to the rigid-body solve.
@@ -181,6 +195,8 @@ void VWheel::solveSuspension(const Vector& groundVelocity) {
     const auto apply = [this](float impulse) { applySuspensionImpulse(impulse); };
 
     m_spring.solve(m_springTarget + closingSpeed(), chassis.getLinearTolerance(), apply);
+    // The wheel can only push on the ground, so the damper pulls back at most what the spring pushes.
+    m_damper.minimum = -std::min(m_damper.maximum, m_spring.magnitude);
     m_damper.solve(closingSpeed(), chassis.getLinearTolerance(), apply);
 }
 
@@ -218,15 +234,25 @@ void VWheel::solveSpinRow(VImpulseRow& row) {
 
 void VWheel::applyLongitudinalImpulse(float impulse) {
     addAngularVelocity(-impulse * m_radius / getMomentOfInertia());
-    getVehicle()->applyImpulse(m_contactPoint, m_forwardDirection * impulse, true);
+    pushChassis(m_contactPoint, m_forwardDirection * impulse);
 }
 
 void VWheel::applyLateralImpulse(float impulse) {
-    getVehicle()->applyImpulse(m_contactPoint, m_sideDirection * impulse, true);
+    pushChassis(m_contactPoint, m_sideDirection * impulse);
 }
 
 void VWheel::applySuspensionImpulse(float impulse) {
-    getVehicle()->applyImpulse(m_globalAttachmentPoint, m_contactNormal * impulse, true);
+    pushChassis(m_globalAttachmentPoint, m_contactNormal * impulse);
+}
+
+/// `RigidBody::applyImpulse`, with the inverse inertia that it would find again for every impulse.
+void VWheel::pushChassis(const Point& point, const Vector& impulse) {
+    Vehicle& chassis = *getVehicle();
+    if (!chassis.isDynamic())
+        return;
+    const Vector moment = (point - chassis.getOrigin()).cross(impulse);
+    chassis.addVelocity(impulse * chassis.getInverseMass(), true);
+    chassis.addAngularVelocity(m_chassisInverseInertia.transform(moment), true);
 }
 
 void VWheel::afterSolve(float dt) {

@@ -4,7 +4,17 @@
 #include "vehicle/vek_vwheeltagreader.h"
 #include "vek_itemcontainer.h"
 
+#include <limits>
+
 namespace vek {
+namespace {
+
+/// A number that must not be negative, made to fail the load as a number that is not finite does.
+float refuseNegative(float value) {
+    return value < 0 ? std::numeric_limits<float>::quiet_NaN() : value;
+}
+
+} // namespace
 
 float* VWheelMaterialTagReader::Attributes::find(const String& name) {
     if (name == "nominalstaticfriction")
@@ -18,7 +28,7 @@ float* VWheelMaterialTagReader::Attributes::find(const String& name) {
 
 void VWheelMaterialTagReader::onAttribute(const String& name, float value) {
     if (float* field = m_attributes.find(name))
-        readNumber(name, value, *field);
+        readNumber(name, m_attributes.isFriction(field) ? refuseNegative(value) : value, *field);
 }
 
 void VWheelMaterialTagReader::onEnd() {
@@ -33,7 +43,7 @@ void VBrushWheelMaterialTagReader::onAttribute(const String& name, float value) 
     else if (name == "longitudinalstiffness")
         readNumber(name, value, m_longitudinalStiffness);
     else if (float* field = m_attributes.find(name))
-        readNumber(name, value, *field);
+        readNumber(name, m_attributes.isFriction(field) ? refuseNegative(value) : value, *field);
 }
 
 void VBrushWheelMaterialTagReader::onEnd() {
@@ -53,7 +63,7 @@ void VWheelTagReader::onAttribute(const String& name, float value) {
     else if (name == "springdamping")
         readNumber(name, value, m_springDamping);
     else if (name == "nominalspringlength")
-        readNumber(name, value, m_nominalSpringLength);
+        readNumber(name, refuseNegative(value), m_nominalSpringLength);
     else if (name == "minimumspringlength")
         readNumber(name, value, m_minimumSpringLength);
 }
