@@ -126,7 +126,7 @@ TEST(Bounces, AnElasticBodyRisesBackToItsHeight) {
     }
 }
 
-TEST(Bounces, ABallLosesTheRestOfItsRestitutionSquaredOfItsHeight) {
+TEST(Bounces, ABallRisesToItsRestitutionSquaredOfTheHeightItFellFrom) {
     World world;
     makeBouncy(world, 0.9f);
     world.addFloor();
