@@ -326,11 +326,11 @@ TEST(HarvaneSolver, AContactLetsAGapCloseAndBouncesOnlyWhereTheBodiesMeet) {
     for (const Direction& normal : normals) {
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::Message() << c.name << ", normal " << testing::PrintToString(normal));
+            RBContactConstraint contact;
             World world;
             world.engine.setGravity(0);
             RigidBody* body = world.addBody(Point(normal * 5), 3);
             body->setVelocity(normal * -c.approach, true);
-            RBContactConstraint contact;
             connect(contact, world.module->getWorldAnchor(), body, normal);
             contact.setPoint(body->getOrigin());
             contact.setConstraintError(c.gap);
