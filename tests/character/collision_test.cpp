@@ -202,6 +202,30 @@ TEST_P(CharacterOnGround, AFastCapsuleIsCaught) {
     }
 }
 
+// Drops from a range of heights meet the ground at every point of a step, and stop there, not above it.
+// Without restitution, since a bounce in that step starts from where the capsule is.
+TEST_P(CharacterOnGround, AFallingCapsuleStopsInTheStepInWhichItMeetsTheGround) {
+    addGround(GetParam());
+    const float rest = isMesh() ? 0.1f : 0.11f;
+    for (int drop = 0; drop < 10; ++drop) {
+        Character* stick = addStick({0.01f, 2 + 0.03f * static_cast<float>(drop), 0.02f}, {});
+        stick->getMaterial()->setNominalRestitution(0);
+        const RigidBody* body = bodyOf(stick);
+        bool hasMet = false;
+        for (int i = 0; i < 60; ++i) {
+            const float height = body->getOrigin().getY();
+            const float speed = body->getVelocity().getY();
+            hasMet = hasMet || height + (speed - World::gravity * World::dt) * World::dt <= rest;
+            world.step();
+            if (hasMet) {
+                ASSERT_NEAR(body->getOrigin().getY(), rest, 0.005f) << "step " << i << " of drop " << drop;
+            }
+        }
+        EXPECT_TRUE(hasMet);
+        world.engine.destroy(stick);
+    }
+}
+
 TEST_P(CharacterOnGround, ACapsuleWithoutABodyTouchesNothing) {
     addGround(GetParam());
     addStick({0, 0.05f, 0}, {0.5f, 0, 0}, false)->setInternalCollisions(true);

@@ -108,11 +108,16 @@ private:
     void completeContact(const RBContactConstraint& contact) {
         const Vector normal = contact.getAxis();
         const Vector surface = contact.getRelativeSurfaceVelocity();
+        // Bodies that are apart may just close the gap in the step. Those that meet in the step, or touch,
+        // bounce; those that overlap are also pushed apart.
         const float approach = -contact.getRelativeVelocity().dot(normal);
-        const float gap =
-            std::min(contact.getConstraintError(), m_settings.getRigidBodyModule()->getCollisionEpsilon());
-        m_rows.back().target = (approach > m_restSpeed ? approach * contact.getRestitution() : 0) +
-                               surface.dot(normal) - m_settings.getErrorReduction() * gap;
+        const float gap = contact.getConstraintError();
+        const bool meets = approach * dt >= gap;
+        const float bounce = meets && approach > m_restSpeed ? approach * contact.getRestitution() : 0;
+        float separation = bounce - m_settings.getErrorReduction() * gap;
+        if (gap > 0)
+            separation = bounce > 0 ? bounce : -gap / dt;
+        m_rows.back().target = separation + surface.dot(normal);
 
         std::vector<Vector> tangents;
         const Vector perpendicular = Direction(normal).getPerpendicular();
@@ -296,6 +301,55 @@ TEST(HarvaneSolver, HeadOnCollisionKeepsMomentumAndReportsItsVelocities) {
     EXPECT_EQ(events, 1);
     EXPECT_TRUE(isNear(light->getVelocity(), {-0.5f, 0, 0}, 1e-3f));
     EXPECT_TRUE(isNear(heavy->getVelocity(), {1.5f, 0, 0}, 1e-3f));
+}
+
+// A body approaches a fixed plane along its normal, with nothing else acting on it. It may close a gap within
+// the step, but no further. It bounces only where it meets the plane within the step, or touches it already.
+TEST(HarvaneSolver, AContactLetsAGapCloseAndBouncesOnlyWhereTheBodiesMeet) {
+    struct Case {
+        const char* name;
+        float gap, approach, restitution;
+        float speedAfter; ///< Along the normal, away from the plane.
+    };
+    const Case cases[] = {
+        {"meets it without restitution, and just closes the gap", 0.1f, 9.7f, 0, -0.1f / dt},
+        {"short of the plane, keeps its speed", 0.018f, 0.97f, 1, -0.97f},
+        {"meets it, and bounces", 0.01f, 0.97f, 1, 0.97f},
+        {"meets it, and bounces at half its speed", 0.15f, 9.7f, 0.5f, 4.85f},
+        {"meets it more slowly than the rest velocity", 0.002f, 0.2f, 1, -0.002f / dt},
+        {"touches, and bounces", 0, 5, 0.8f, 4},
+        {"sunk in, is pushed out at the error reduction", -0.01f, 0, 1, 0.2f},
+        {"sunk in, bounces and is pushed out", -0.01f, 5, 1, 5.2f},
+        {"moving away", 0.01f, -1, 1, 1},
+    };
+    const Direction normals[] = {{0, 1, 0}, Random(3).direction()};
+    for (const Direction& normal : normals) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << ", normal " << testing::PrintToString(normal));
+            RBContactConstraint contact;
+            World world;
+            world.engine.setGravity(0);
+            RigidBody* body = world.addBody(Point(normal * 5), 3);
+            body->setVelocity(normal * -c.approach, true);
+            connect(contact, world.module->getWorldAnchor(), body, normal);
+            contact.setPoint(body->getOrigin());
+            contact.setConstraintError(c.gap);
+            contact.setRestitution(c.restitution);
+            keepSolving(world, {&contact});
+            world.step();
+
+            EXPECT_TRUE(isNear(body->getVelocity(), normal * c.speedAfter, 1e-4f))
+                << testing::PrintToString(body->getVelocity());
+            EXPECT_TRUE(isNear(body->getAngularVelocity(), {}));
+
+            // In a step without time, no gap closes and nothing meets.
+            if (c.gap > 0) {
+                body->setVelocity(normal * -c.approach, true);
+                world.engine.simulate(0);
+                EXPECT_TRUE(isNear(body->getVelocity(), normal * -c.approach, 1e-4f));
+            }
+        }
+    }
 }
 
 /// A body that has settled on the plane y = 0, which it touches one unit below its origin.

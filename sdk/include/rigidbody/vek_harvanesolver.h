@@ -14,6 +14,11 @@ class HarvaneSystem;
 /// after each sweep, and then moves the active bodies. As the last share follows the last sweep, a resting
 /// body keeps a speed of about gravity times the step over the number of sweeps. There is no gyroscopic term.
 /// Sleeping bodies lend their mass to a row but stand still.
+///
+/// A contact whose bodies are still apart lets them close the gap within the step, and no further. Those that
+/// meet within the step, or touch already, and approach faster than the module's rest velocity, part at the
+/// restitution times the speed of their approach. Bodies that overlap are pushed apart at the error
+/// reduction.
 class VEK_API HarvaneSolver : public RBSolver {
     VEK_ALLOCATED(HarvaneSolver)
 

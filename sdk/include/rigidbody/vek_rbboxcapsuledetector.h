@@ -19,9 +19,6 @@ public:
 
 private:
     void detect(const Frame& boxFrame, const Point& centre, const Vector& halfAxis, float dt);
-
-    /// Whether the last step reported the positive end as nearer than it was.
-    bool m_wasCapped = false;
 };
 
 } // namespace vek

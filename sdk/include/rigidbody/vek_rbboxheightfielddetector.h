@@ -6,7 +6,7 @@
 
 namespace vek {
 
-/// Collides the corners of a box, as element 1, with a height field. No error exceeds the collision epsilon.
+/// Collides the corners of a box, as element 1, with a height field.
 ///
 /// The module treats height fields as meshes. A host that wants this detector instead registers it with
 /// `Engine::registerVolatileInteraction`, after inserting the module.
@@ -26,7 +26,6 @@ protected:
     static const std::uint8_t edges[12][2];
 
 private:
-    float limitError(float error) const override;
     bool fitToCreases(Vector& normal, std::span<const Crease> creases) const override;
 };
 

@@ -111,8 +111,9 @@ public:
     RBConvexPolyhedronGeometry& operator=(const RBConvexPolyhedronGeometry&) = delete;
 
     /// Coordinates come as x, y and z for each vertex. Unless the polygons form one closed surface that uses
-    /// every vertex, and the first three corners of each face span a finite plane, these report an error,
-    /// leave the polyhedron empty and return false. Convexity is trusted.
+    /// every vertex, the first three corners of each face span a finite plane, and the vertices do not all
+    /// lie in one plane, these report an error, leave the polyhedron empty and return false. Convexity is
+    /// trusted.
     /// @{
     bool loadGeometry(const Point* points, unsigned pointCount, const int* polygons, unsigned indexCount);
     bool loadGeometry(const float* coordinates, unsigned coordinateCount, const int* polygons,
@@ -197,7 +198,8 @@ public:
     Point getClosestPoint(const Point& point, bool* inside, Direction* normal, int* feature, int* data1,
                           int* data2, ElementInteraction* interaction) const override;
 
-    /// A record that is not of a closed surface, or has a face without a finite plane, fails.
+    /// A record that is not of a closed surface, has a face without a finite plane, or lies in one plane,
+    /// fails.
     /// @{
     void serialize(SerializeOutputAdapter* out) override;
     void serialize(SerializeInputAdapter* in) override;
@@ -210,8 +212,8 @@ protected:
     /// Builds everything else, once the vertices have their points. Fails as `loadGeometry` does.
     bool precalcFeatures(const int* polygons, unsigned indexCount);
 
-    /// Whether every face must have area and a finite plane; a class whose queries do without the planes may
-    /// answer false.
+    /// Whether every face must have area and a finite plane, and the whole a volume; a class whose queries do
+    /// without the planes may answer false.
     virtual bool needsFacePlanes() const { return true; }
 
     /// Leaves the polyhedron empty.
@@ -272,6 +274,7 @@ private:
     bool buildEdges();
     void placeFaces();
     bool hasSoundPlanes() const;
+    bool hasVolume() const;
     void measure();
     void gatherNeighbours();
     bool isClosed() const;

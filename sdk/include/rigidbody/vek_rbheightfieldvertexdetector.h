@@ -77,9 +77,6 @@ protected:
 private:
     struct GridEdge;
 
-    /// The error that a contact is given in place of the measured one.
-    virtual float limitError(float error) const { return error; }
-
     /// Adjusts the upward normal of an edge contact to the faces at that edge. False drops the contact.
     virtual bool fitToCreases(Vector& /*normal*/, std::span<const Crease> /*creases*/) const { return true; }
 

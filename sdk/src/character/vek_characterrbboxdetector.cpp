@@ -91,7 +91,7 @@ void CharacterRBBoxDetector::offerContact(const Capsule& capsule, Site site, con
                                           const Direction& normal, float distance) {
     constexpr int siteShift = 24;
     if (distance < capsule.getReach(capsule.getMargin(distance, normal)))
-        insertContactConstraint(point, normal, std::min(capsule.getError(distance), capsule.epsilon),
+        insertContactConstraint(point, normal, capsule.getError(distance),
                                 (static_cast<int>(site) << siteShift) + static_cast<int>(capsule.index), 0,
                                 capsule.geometry);
 }

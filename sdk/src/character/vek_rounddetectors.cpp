@@ -19,9 +19,8 @@ void CharacterRBSphereDetector::onInteract(float dt) {
         const float distance = normal.dot(onCapsule - centre); // Negative for a centre inside the capsule.
         const float gap = distance - radius;
         if (distance != 0 && gap < capsule.epsilon + capsule.getMargin(distance, normal))
-            insertContactConstraint(centre + normal * (radius + gap / 2), normal,
-                                    std::min(gap - capsule.epsilon / 2, capsule.epsilon), 0, 0,
-                                    capsule.geometry);
+            insertContactConstraint(centre + normal * (radius + gap / 2), normal, gap - capsule.epsilon / 2,
+                                    0, 0, capsule.geometry);
     });
 }
 

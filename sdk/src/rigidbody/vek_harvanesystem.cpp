@@ -264,11 +264,10 @@ void HarvaneSystem::insertContact(RowRecord& record) {
     record.staticFriction = contact.getStaticFriction();
     record.dynamicFriction = contact.getDynamicFriction();
 
-    const Float4 velocity = relativeVelocity(record, body1.startVelocity, body2.startVelocity);
-    const float normalSpeed = dot(velocity, normal);
-    const float bounce = normalSpeed < -m_settings.restSpeed ? -normalSpeed * contact.getRestitution() : 0;
-    const float gap = std::min(contact.getConstraintError(), m_settings.collisionEpsilon);
-    const float targetSpeed = bounce + dot(record.surfaceVelocity, normal) - m_settings.errorReduction * gap;
+    const float normalSpeed = dot(relativeVelocity(record, body1.startVelocity, body2.startVelocity), normal);
+    const float targetSpeed =
+        separationSpeed(contact.getConstraintError(), normalSpeed, contact.getRestitution()) +
+        dot(record.surfaceVelocity, normal);
     m_schedule.addRow(record.slot, startRow(record, atPoint(-normal, record.leverArms[0]),
                                             atPoint(normal, record.leverArms[1]), targetSpeed));
 
@@ -284,6 +283,21 @@ void HarvaneSystem::insertContact(RowRecord& record) {
             insertFrictionRow(copy, cross(tangent, normal));
         }
     }
+}
+
+// A gap may close within the step, but no further, so that bodies neither stop short nor pass through.
+// Those that touch, or meet within the step, bounce back at the restitution times the speed at which they
+// approach, and are not slowed for the gap that they leave. An overlap is pushed out at the error reduction.
+inline float HarvaneSystem::separationSpeed(float gap, float normalSpeed, float restitution) const {
+    // In a step without time no gap closes, and the bodies keep the speed at which they approach.
+    if (gap > 0 && !(m_settings.dt > 0))
+        return std::min(normalSpeed, 0.0f);
+    const float closingSpeed = gap / m_settings.dt;
+    const bool meets = gap <= 0 || -normalSpeed >= closingSpeed;
+    const float bounce = meets && normalSpeed < -m_settings.restSpeed ? -normalSpeed * restitution : 0;
+    if (gap <= 0)
+        return bounce - m_settings.errorReduction * gap;
+    return bounce > 0 ? bounce : -closingSpeed;
 }
 
 void HarvaneSystem::insertSlidingFrictionRow(const RowRecord& contact) {

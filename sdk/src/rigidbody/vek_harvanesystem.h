@@ -23,7 +23,6 @@ public:
         float tolerance;
         float errorReduction;
         float spinAllowance; ///< How far a spin about a body's own axis may rise, in radians per second.
-        float collisionEpsilon;
         float restSpeed;
     };
 
@@ -113,6 +112,9 @@ private:
     void insertConstraint(RBConstraint* constraint);
     void insertJointRow(RowRecord& record);
     void insertContact(RowRecord& record);
+    /// The relative speed along its normal that a contact asks for: the fastest approach that it allows when
+    /// negative, the least speed at which the bodies part when positive.
+    float separationSpeed(float gap, float normalSpeed, float restitution) const;
     /// Out of line, so that the other models' set-up of a contact does not pay for it.
     [[gnu::noinline]] void insertSlidingFrictionRow(const RowRecord& contact);
     void insertFrictionRow(const RowRecord& contact, Float4 tangent);

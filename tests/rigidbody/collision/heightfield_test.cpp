@@ -104,7 +104,7 @@ TEST(HeightFieldDetectors, MeasureTheDistanceToASlopeInAnyFrameAndOrder) {
     }
 }
 
-TEST(HeightFieldDetectors, ReachAheadOfAFallingBodyAndOnlyTheBoxCapsItsError) {
+TEST(HeightFieldDetectors, ReachAheadOfAFallingBodyAndReportTheWholeGap) {
     // The far corner of the field is raised, so that the bounds overlap.
     const auto height = [](float x, float z) { return x < -3 && z < -5 ? 2.f : 0.f; };
     for (const Shape& shape : shapes) {
@@ -117,7 +117,7 @@ TEST(HeightFieldDetectors, ReachAheadOfAFallingBodyAndOnlyTheBoxCapsItsError) {
             const auto& rows = world.module->getSolvedConstraints();
             EXPECT_EQ(rows.isEmpty(), speed >= 0) << shape.detector;
             for (RBConstraint* row : rows)
-                EXPECT_NEAR(row->getConstraintError(), shape.detector == 2067 ? 0.02f : 0.09f, 1e-5f);
+                EXPECT_NEAR(row->getConstraintError(), 0.09f, 1e-5f) << shape.detector;
         }
     }
 }

@@ -251,6 +251,9 @@ TEST_F(RigidBodyScenes, WhatCannotBeUsedFailsTheLoadAndLeavesNothing) {
         {"<rbconvexpolyhedrongeometry><vertices>0 0 0 1 0 0 0 2 0 1 0 0</vertices><polygons>0 2 1 -1 0 1 3 "
          "-1 0 3 2 -1 1 2 3 -1</polygons></rbconvexpolyhedrongeometry>",
          "faces have area"},
+        {"<rbconvexpolyhedrongeometry><vertices>0 0 0 1 0 0 0 1 0 0.2 0.2 0</vertices><polygons>0 2 1 -1 0 1 "
+         "3 -1 0 3 2 -1 1 2 3 -1</polygons></rbconvexpolyhedrongeometry>",
+         "faces have area"},
         {"<rbtrianglemeshgeometry><vertices>0 0 0</vertices><triangles>0 1 "
          "2</triangles></rbtrianglemeshgeometry>",
          "missing vertex"},

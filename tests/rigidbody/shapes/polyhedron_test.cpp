@@ -192,5 +192,39 @@ TEST(Polyhedron, RefusesFacesWithoutAreaAndPlanesThatAreNotFinite) {
     EXPECT_EQ(RBBoxGeometry(100, 0, 100).getVertexCount(), 8u);
 }
 
+// Each face has area, but the fourth corner lies in the plane of the other three, or just off it.
+TEST(Polyhedron, RefusesVerticesInOnePlaneAtAnySizeAndPlace) {
+    const Matrix turn = Random(5).rotation();
+    for (const float size : {1e-3f, 1.0f, 1e3f}) {
+        for (const bool turned : {false, true}) {
+            const auto place = [&](float x, float y, float z) {
+                const Vector point = Vector(x, y, z) * size;
+                return turned ? turn.transform(point) + Vector(5, -3, 2) * size : point;
+            };
+            const auto tetrahedron = [&](float height) {
+                std::vector<float> coordinates;
+                for (const Vector& corner :
+                     {place(0, 0, 0), place(1, 0, 0), place(0, 1, 0), place(0.2f, 0.2f, height)})
+                    coordinates.insert(coordinates.end(), {corner[0], corner[1], corner[2]});
+                return coordinates;
+            };
+            SCOPED_TRACE(testing::Message() << "size " << size << (turned ? ", turned" : ""));
+            Polyhedron polyhedron;
+            EXPECT_FALSE(load(polyhedron, tetrahedron(0), tetrahedronPolygons));
+            EXPECT_TRUE(polyhedron.isEmpty());
+            EXPECT_TRUE(load(polyhedron, tetrahedron(0.01f), tetrahedronPolygons));
+            EXPECT_FALSE(load(polyhedron, tetrahedron(1e-7f), tetrahedronPolygons));
+        }
+    }
+
+    Polyhedron hull;
+    std::vector<Point> coplanar;
+    Random random(6);
+    for (int i = 0; i < 20; ++i)
+        coplanar.emplace_back(turn.transform(Vector(random.real(), random.real(), 0)));
+    EXPECT_FALSE(hull.loadGeometry(coplanar.data(), 20, 0.01f));
+    EXPECT_TRUE(hull.isEmpty());
+}
+
 } // namespace
 } // namespace vek::test

@@ -120,6 +120,16 @@ TEST_F(ShapeStorage, PolyhedraWithAFaceWithoutAPlaneAreRefused) {
     }
 }
 
+TEST_F(ShapeStorage, PolyhedraWhoseVerticesLieInOnePlaneAreRefused) {
+    Bytes snapshot = saveItem(&tetrahedron);
+    const Bytes lastPoint = realBytes({0, 0, 3});
+    const auto place = std::search(snapshot.begin(), snapshot.end(), lastPoint.begin(), lastPoint.end());
+    ASSERT_NE(place, snapshot.end());
+    const Bytes flattened = realBytes({0.2f, 0.2f, 0});
+    std::copy(flattened.begin(), flattened.end(), place);
+    EXPECT_EQ(loadItem(snapshot, engine), nullptr);
+}
+
 // A clone takes its source's reals as they are, so that a clone of a clone is still the same.
 TEST_F(ShapeStorage, PolyhedronClonesAreExact) {
     Random random(7);

@@ -17,7 +17,6 @@ struct Nearest {
     Point point;
     Direction normal;
     float distance = 0; ///< Negative for an end of the axis inside the box.
-    bool atPositiveEnd = false;
 };
 
 /// The squared distance from the box to the bounds of the axis, which the axis itself cannot undercut.
@@ -26,12 +25,12 @@ float getSquaredGapToBounds(const RBBoxGeometry& box, const Point& centre, const
     return Vector(std::max(gaps[0], 0.f), std::max(gaps[1], 0.f), std::max(gaps[2], 0.f)).getLengthSquared();
 }
 
-Nearest findNearestToEnd(const RBBoxGeometry& box, const Point& end, bool isPositiveEnd) {
+Nearest findNearestToEnd(const RBBoxGeometry& box, const Point& end) {
     bool inside = false;
     Direction normal;
     const Point point = box.getClosestPoint(end, &inside, &normal, nullptr, nullptr, nullptr, nullptr);
     const float distance = end.getDistanceTo(point);
-    return {point, normal, inside ? -distance : distance, isPositiveEnd};
+    return {point, normal, inside ? -distance : distance};
 }
 
 Nearest findNearest(const RBBoxGeometry& box, const Point& centre, const Vector& halfAxis) {
@@ -45,9 +44,9 @@ Nearest findNearest(const RBBoxGeometry& box, const Point& centre, const Vector&
     const Point positiveEnd = centre + halfAxis;
     const Point negativeEnd = centre - halfAxis;
     if (along > 1 || (along >= -1 && bounds.contains(positiveEnd)))
-        return findNearestToEnd(box, positiveEnd, true);
+        return findNearestToEnd(box, positiveEnd);
     if (along < -1 || bounds.contains(negativeEnd))
-        return findNearestToEnd(box, negativeEnd, false);
+        return findNearestToEnd(box, negativeEnd);
     return {point, Direction(centre + halfAxis * along - point), std::sqrt(distanceSquared)};
 }
 
@@ -57,15 +56,10 @@ void RBBoxCapsuleDetector::onInsert() {
     RBCachingDetector::onInsert();
     getContactManager()->setMaximumContactCount(patchSize);
     putSecond(ElementId::Capsule);
-    m_wasCapped = false;
 }
 
 void RBBoxCapsuleDetector::onInteract(float dt) {
     const ProfilerScope scope(ProfilerTask::DetectorBoxCapsule);
-
-    // A contact with a capped error is fixed to a point off the capsule. If kept, it would hold that end up.
-    if (std::exchange(m_wasCapped, false))
-        getContactManager()->clear();
 
     RBCachingDetector::onInteract(dt);
     if (!canCollide()) {
@@ -97,10 +91,7 @@ void RBBoxCapsuleDetector::detect(const Frame& boxFrame, const Point& centre, co
     if (nearest.distance == 0 || !(nearest.distance < radius + margin + tolerance))
         return;
 
-    float error = nearest.distance - (0.5f * tolerance + radius);
-    m_wasCapped = nearest.atPositiveEnd && error > tolerance;
-    if (m_wasCapped)
-        error = tolerance;
+    const float error = nearest.distance - (0.5f * tolerance + radius);
     const Point point = boxFrame.transformToParent(nearest.point);
     reportClosestPoint(point, point + normal * error, normal);
 }

@@ -39,10 +39,6 @@ void RBBoxHeightFieldDetector::onInteract(float dt) {
         handlePoint(corner, margin);
 }
 
-float RBBoxHeightFieldDetector::limitError(float error) const {
-    return std::min(error, getCollisionEpsilon());
-}
-
 // An edge can only rest on a ridge, and only with a normal between those of the ridge's two faces.
 bool RBBoxHeightFieldDetector::fitToCreases(Vector& normal, std::span<const Crease> creases) const {
     if (normal.getY() <= epsilon)

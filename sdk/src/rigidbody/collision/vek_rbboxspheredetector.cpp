@@ -33,7 +33,7 @@ void RBBoxSphereDetector::onInteract(float dt) {
     const float tolerance = getCollisionEpsilon();
     const float margin = distance >= tolerance ? getClosingMargin(normal, dt) : 0;
     if (distance < radius + margin + tolerance) {
-        const float error = std::min(distance - (radius + 0.5f * tolerance), tolerance);
+        const float error = distance - (radius + 0.5f * tolerance);
         insertContactConstraint(boxFrame.transformToParent(closest), normal, error);
     }
 }

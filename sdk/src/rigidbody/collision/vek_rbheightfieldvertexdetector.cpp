@@ -108,7 +108,7 @@ void RBHeightFieldVertexDetector::addContactPoint(const Point& point, const Vect
     const Direction outward(normal);
     const float error = outward.getY() * gap - 0.5f * getCollisionEpsilon();
     insertContactConstraint(m_gridFrame.transformToParent(point.multiplyComponentWise(getCellSize())),
-                            m_gridFrame.transformToParent(-outward), limitError(error), noFeature);
+                            m_gridFrame.transformToParent(-outward), error, noFeature);
 }
 
 bool RBHeightFieldVertexDetector::clip(const Point& point) const {

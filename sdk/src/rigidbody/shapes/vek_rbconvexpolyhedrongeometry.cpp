@@ -6,6 +6,7 @@
 #include "vek_remotedebug.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace vek {
@@ -21,6 +22,10 @@ Record* findFirst(const Set<Record*>& records, Predicate predicate) {
     const auto found = std::find_if(records.begin(), records.end(), predicate);
     return found == records.end() ? nullptr : *found;
 }
+
+/// Thinner than this share of its size, across every one of its faces, a polyhedron lies in one plane but for
+/// the rounding of its points.
+constexpr double leastRelativeThickness = 1e-5;
 
 bool hasVertex(const Face* face, const Vertex* vertex) {
     return std::find(face->vertices.begin(), face->vertices.end(), vertex) != face->vertices.end();
@@ -114,6 +119,8 @@ bool RBConvexPolyhedronGeometry::precalcFeatures(const int* polygons, unsigned i
     placeFaces();
     if (needsFacePlanes() && !hasSoundPlanes())
         return reject("a face has no area, or a corner that is not finite");
+    if (needsFacePlanes() && !hasVolume())
+        return reject("the vertices lie in one plane");
     measure();
     return true;
 }
@@ -221,6 +228,47 @@ bool RBConvexPolyhedronGeometry::hasSoundPlanes() const {
         return normal != Vector() && std::isfinite(normal.getX()) && std::isfinite(normal.getY()) &&
                std::isfinite(normal.getZ()) && std::isfinite(plane.getD());
     });
+}
+
+// Faces with area can still all lie in one plane, which detectors cannot tell the sides of. Measured across
+// each face from its first corner, in double so that only the points' own rounding counts, such a polyhedron
+// is no thicker than rounding. A convex one with volume has, behind every face, a vertex that is off its
+// plane.
+bool RBConvexPolyhedronGeometry::hasVolume() const {
+    using Double3 = std::array<double, 3>;
+    const auto toDouble = [](const Point& point) { return Double3{point[0], point[1], point[2]}; };
+    const auto minus = [](const Double3& a, const Double3& b) {
+        return Double3{a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+    };
+    const auto dot = [](const Double3& a, const Double3& b) {
+        return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+    };
+
+    Double3 least = toDouble(m_vertices.begin()->point);
+    Double3 most = least;
+    for (const Vertex& vertex : m_vertices) {
+        const Double3 point = toDouble(vertex.point);
+        for (int axis = 0; axis < 3; ++axis) {
+            least[axis] = std::min(least[axis], point[axis]);
+            most[axis] = std::max(most[axis], point[axis]);
+        }
+    }
+    const Double3 extent = minus(most, least);
+    const double leastThickness = leastRelativeThickness * std::sqrt(dot(extent, extent));
+
+    const auto isThick = [&](const Face& face) {
+        const Double3 corner = toDouble(face.vertices[0]->point);
+        const Double3 side1 = minus(toDouble(face.vertices[1]->point), corner);
+        const Double3 side2 = minus(toDouble(face.vertices[2]->point), corner);
+        const Double3 normal = {side1[1] * side2[2] - side1[2] * side2[1],
+                                side1[2] * side2[0] - side1[0] * side2[2],
+                                side1[0] * side2[1] - side1[1] * side2[0]};
+        const double reach = leastThickness * std::sqrt(dot(normal, normal));
+        return std::any_of(m_vertices.begin(), m_vertices.end(), [&](const Vertex& vertex) {
+            return std::abs(dot(normal, minus(toDouble(vertex.point), corner))) > reach;
+        });
+    };
+    return leastThickness > 0 && std::all_of(m_faces.begin(), m_faces.end(), isThick);
 }
 
 // Derives all that depends on where the vertices are.

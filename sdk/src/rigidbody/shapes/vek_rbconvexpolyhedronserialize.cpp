@@ -112,7 +112,8 @@ bool RBConvexPolyhedronGeometry::readRecords(SerializeInputAdapter* in) {
 
     const bool hasNoRecords = faceCount == 0 && edgeCount == 0 && vertexCount == 0;
     return !in->hasFailed() &&
-           in->expect(hasNoRecords || (isClosed() && (!needsFacePlanes() || hasSoundPlanes())));
+           in->expect(hasNoRecords ||
+                      (isClosed() && (!needsFacePlanes() || (hasSoundPlanes() && hasVolume()))));
 }
 
 } // namespace vek
