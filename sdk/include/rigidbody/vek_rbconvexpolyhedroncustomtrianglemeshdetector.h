@@ -28,7 +28,7 @@ private:
     void testTriangle(const RBConvexPolyhedronGeometry& polyhedron, const RBClippedTriangle& clipped);
     void handlePenetration(const RBConvexPolyhedronGeometry& polyhedron, const Triangle& triangle);
     bool reportFootprint(const RBConvexPolyhedronGeometry& polyhedron, const RBTriangle& triangle,
-                         const Direction& normal, float distance);
+                         const Point& nearest, const Direction& normal, float distance);
 
     RBVertexHint m_cachedSupport;
 };

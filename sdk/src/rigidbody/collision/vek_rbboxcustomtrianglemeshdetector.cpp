@@ -136,7 +136,7 @@ Overlap overlapAtTriangleFace(const RBBoxGeometry& box, const RBTriangle& triang
     const Direction normal(triangle.getTriangle().getNormal() * side, true);
     Overlap overlap{normal, findDeepestFeature(box, normal),
                     Plane(triangle.getTriangle().getOrigin(), -normal)};
-    cutToPrism(overlap.points, triangle);
+    TrianglePrism(triangle).cut(overlap.points);
     return overlap;
 }
 
@@ -175,18 +175,20 @@ RBTriangle placeInFrame(const RBTriangle& triangle, const Frame& frame) {
 }
 
 /// The closest points alone give a box that lies on a triangle one contact in a step, and it rocks on the one
-/// or two that are kept. Where the triangle's face is nearest, along `normal` from the triangle towards the
-/// box, the box stands instead on the part of its deepest face or edge that lies over the triangle, as it
-/// does on another box; that part is empty where the neighbours hold the box. All is in the box's frame.
+/// or two that are kept. Where the triangle's face is nearest, along `normal` from the triangle's point
+/// `nearest` towards the box, the box stands instead on the part of its deepest face or edge that lies over
+/// the triangle, as it does on another box. That part is empty where the neighbours hold the box. All is in
+/// the box's frame.
 std::optional<Overlap> findFootprint(const RBBoxGeometry& box, const RBTriangle& triangle,
-                                     const Vector& normal) {
+                                     const Point& nearest, const Vector& normal) {
     const float alignment = triangle.getTriangle().getNormal().dot(normal);
     if (!(std::abs(alignment) > RBTriangle::flatCosine))
         return std::nullopt;
     const Direction towardsTriangle(triangle.getTriangle().getNormal() * (alignment < 0 ? 1.f : -1.f), true);
     Overlap footprint{towardsTriangle, findDeepestFeature(box, towardsTriangle),
                       Plane(triangle.getTriangle().getOrigin(), -towardsTriangle)};
-    if (!cutToPrism(footprint.points, triangle))
+    const TrianglePrism prism(triangle);
+    if (!prism.cut(footprint.points) && !prism.isOnFlatRim(nearest))
         return std::nullopt;
     return footprint;
 }
@@ -225,14 +227,14 @@ void RBBoxCustomTriangleMeshDetector::testTriangle(const RBTriangle& triangle, f
         overlap = findOverlap(box, inBoxFrame, findSeparatingAxis(inBoxFrame, Vector(box.getCorner())));
     } else if (const auto points =
                    findWitnessPoints(gjk, s_triangleFrame, s_objectFrame, getCollisionEpsilon())) {
+        const Point nearest = points->onA - points->normal * (witnessLiftShare * getCollisionEpsilon());
         overlap = findFootprint(box, placeInFrame(triangle, s_objectInTriangleFrame),
+                                s_objectFrame.transformToLocal(nearest),
                                 s_objectFrame.transformToLocal(points->normal));
         if (!overlap) {
             reportClosestPoint(points->onA, points->onB, points->normal);
         } else if (overlap->points.isEmpty()) {
-            // The triangle still learns how far the box is, so that it is not tested again too soon.
-            getTriangleContactManager()->reportClosestFeature(RBTriangleContactManager::Feature::Face, 0,
-                                                              points->normal.dot(points->onB - points->onA));
+            reportDistance(points->normal.dot(points->onB - points->onA));
         }
     }
     if (!overlap)

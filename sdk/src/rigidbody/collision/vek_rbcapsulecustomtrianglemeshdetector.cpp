@@ -1,10 +1,18 @@
 #include "rigidbody/vek_rbcapsulecustomtrianglemeshdetector.h"
 
+#include "rigidbody/collision/vek_trianglefootprint.h"
 #include "rigidbody/vek_rbcapsulegeometry.h"
 #include "vek_linesegment.h"
 #include "vek_profiler.h"
 
 namespace vek {
+
+namespace {
+
+// An axis within about six degrees of the triangle's plane lies along it, as a box's edge does.
+constexpr float levelSine = 0.1f;
+
+} // namespace
 
 void RBCapsuleCustomTriangleMeshDetector::onInsert() {
     RBCustomTriangleMeshCollisionDetector::onInsert();
@@ -23,14 +31,15 @@ void RBCapsuleCustomTriangleMeshDetector::onInteract(float dt) {
     const Vector halfAxis = s_objectInTriangleFrame.transformToParent(capsule.getExtent());
     const LineSegment axis(s_objectInTriangleFrame.getOrigin() - halfAxis, halfAxis * 2);
     while (const RBCachedTriangle* cached = getNextTriangle())
-        testTriangle(cached->getRBTriangle().getTriangle(), axis, capsule.getRadius());
+        testTriangle(cached->getRBTriangle(), axis, capsule.getRadius());
     finish();
     centreContacts(s_triangleFrame.transformToParent(axis));
 }
 
 /// The triangle and the axis are in the mesh's frame.
-void RBCapsuleCustomTriangleMeshDetector::testTriangle(const Triangle& triangle, const LineSegment& axis,
+void RBCapsuleCustomTriangleMeshDetector::testTriangle(const RBTriangle& cached, const LineSegment& axis,
                                                        float radius) {
+    const Triangle& triangle = cached.getTriangle();
     float along = 0;
     float s = 0;
     float t = 0;
@@ -40,11 +49,10 @@ void RBCapsuleCustomTriangleMeshDetector::testTriangle(const Triangle& triangle,
     // An axis that has sunk deep, and does not lie flat, may have pierced the triangle, and then the closest
     // points say nothing. Its nearer end is pushed back to the side on which the rest of it lies.
     constexpr float deepFraction = 0.9f;
-    constexpr float flatSine = 0.1f;
     if (distanceSquared < std::max(deepFraction * square(radius), epsilon)) {
         const Direction faceNormal = triangle.getNormal();
         const float rise = Direction(axis.getExtent()).dot(faceNormal);
-        if (std::abs(rise) > flatSine) {
+        if (std::abs(rise) > levelSine) {
             const bool atStart = along < 0.5f;
             const Direction front = s_triangleFrame.transformToParent(faceNormal);
             const Direction normal = atStart == (rise > 0) ? front : -front;
@@ -57,7 +65,45 @@ void RBCapsuleCustomTriangleMeshDetector::testTriangle(const Triangle& triangle,
 
     const Point onAxis = s_triangleFrame.transformToParent(axis.getPointAt(along));
     const Direction normal = getNormalBetween(onTriangle, onAxis);
-    reportClosestPoint(onTriangle, onAxis - normal * radius, normal, s, t);
+    if (!reportFootprint(cached, axis, triangle.getPointAt(s, t), radius, normal,
+                         normal.dot(onAxis - onTriangle) - radius))
+        reportClosestPoint(onTriangle, onAxis - normal * radius, normal, s, t);
+}
+
+// The closest points alone give a capsule that lies on a triangle one contact a step, anywhere along its
+// axis, so that the two that are kept may lie at one end, and it rocks. Where it lies level over the
+// triangle's face, it stands instead on the ends of the part of its axis that lies over the triangle, as on a
+// box.
+bool RBCapsuleCustomTriangleMeshDetector::reportFootprint(const RBTriangle& triangle, const LineSegment& axis,
+                                                          const Point& nearest, float radius,
+                                                          const Direction& normal, float distance) {
+    const Direction faceNormal = triangle.getTriangle().getNormal();
+    if (!(std::abs(s_triangleFrame.transformToParent(faceNormal).dot(normal)) > RBTriangle::flatCosine) ||
+        !(std::abs(Direction(axis.getExtent()).dot(faceNormal)) < levelSine))
+        return false;
+
+    ClipPolygon ends;
+    ends.append(axis.getOrigin());
+    ends.append(axis.getEndPoint());
+    const TrianglePrism prism(triangle);
+    if (!prism.cut(ends) && !prism.isOnFlatRim(nearest))
+        return false;
+    if (ends.isEmpty()) {
+        reportDistance(distance);
+        return true;
+    }
+
+    // The side of the level axis, whichever way the triangle is wound.
+    const Point& onPlane = triangle.getTriangle().getOrigin();
+    const Direction up = faceNormal.dot(axis.getPointAt(0.5f) - onPlane) < 0 ? -faceNormal : faceNormal;
+    // The triangle keeps the distance of the contact reported last, which should be the nearest.
+    putFarthestLast(ends, -up);
+    const Direction upward = s_triangleFrame.transformToParent(up);
+    for (const Point& end : ends) {
+        const Point centre = s_triangleFrame.transformToParent(end);
+        reportClosestPoint(centre - upward * up.dot(end - onPlane), centre - upward * radius, upward);
+    }
+    return true;
 }
 
 } // namespace vek

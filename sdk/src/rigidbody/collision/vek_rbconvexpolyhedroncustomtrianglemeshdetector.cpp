@@ -95,7 +95,9 @@ void RBConvexPolyhedronCustomTriangleMeshDetector::testTriangle(const Polyhedron
     else if (const auto closest =
                  findWitnessPoints(gjk, s_objectFrame, s_triangleFrame, getCollisionEpsilon())) {
         const float distance = closest->normal.dot(closest->onB - closest->onA);
-        if (!reportFootprint(polyhedron, clipped.getRBTriangle(), -closest->normal, distance))
+        const Point nearest = closest->onB + closest->normal * (witnessLiftShare * getCollisionEpsilon());
+        if (!reportFootprint(polyhedron, clipped.getRBTriangle(), s_triangleFrame.transformToLocal(nearest),
+                             -closest->normal, distance))
             reportClosestPoint(closest->onB, closest->onA, -closest->normal);
     }
 }
@@ -105,6 +107,7 @@ void RBConvexPolyhedronCustomTriangleMeshDetector::testTriangle(const Polyhedron
 // the part of that face that lies over the triangle, as it does on another polyhedron.
 bool RBConvexPolyhedronCustomTriangleMeshDetector::reportFootprint(const Polyhedron& polyhedron,
                                                                    const RBTriangle& triangle,
+                                                                   const Point& nearest,
                                                                    const Direction& normal, float distance) {
     const Direction faceNormal = triangle.getTriangle().getNormal();
     const float alignment = s_triangleFrame.transformToParent(faceNormal).dot(normal);
@@ -118,12 +121,11 @@ bool RBConvexPolyhedronCustomTriangleMeshDetector::reportFootprint(const Polyhed
 
     const Direction up = alignment < 0 ? -faceNormal : faceNormal;
     ClipPolygon footprint = placeCorners(*face, s_objectInTriangleFrame);
-    if (!cutToPrism(footprint, triangle))
+    const TrianglePrism prism(triangle);
+    if (!prism.cut(footprint) && !prism.isOnFlatRim(nearest))
         return false;
     if (footprint.isEmpty()) {
-        // The triangle still learns how far the polyhedron is, so that it is not tested again too soon.
-        getTriangleContactManager()->reportClosestFeature(RBTriangleContactManager::Feature::Face, 0,
-                                                          distance);
+        reportDistance(distance);
         return true;
     }
     keepWidestCorners(footprint, up);

@@ -4,6 +4,7 @@
 #include "rigidbody/vek_rbtriangle.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace vek {
 
@@ -25,21 +26,83 @@ inline bool segmentPlaneIntersection(const Point& onPlane, const Vector& inward,
     return false;
 }
 
-/// Cuts a shape's corner, edge (two points) or face (its corners in order), given in the triangle's frame, to
-/// the prism that stands on the triangle: what is left is where the shape would stand on it.
-///
-/// Where the cut crosses a flat edge, the triangle beyond holds the shape, and finds the shape's own corners
-/// that lie over it. Such crossings are left out, so that a shape on level ground stands on its own corners
-/// alone, as on a box, however the ground is cut into triangles. Crossings of any other edge (a step, a
-/// ridge, the border of the surface) stay. False if nothing of the feature lies over the triangle; true,
-/// with nothing left, if neighbours hold all of what does.
-inline bool cutToPrism(ClipPolygon& feature, const RBTriangle& triangle) {
-    // A crossing lies on its edge to within this share of the edge's length.
-    constexpr float onEdgeShare = 1e-4f;
+/// The prism that stands on a triangle, and the marks of the triangle's edges and vertices, in the frame in
+/// which the triangle is given.
+class TrianglePrism {
+public:
+    explicit TrianglePrism(const RBTriangle& triangle) : m_triangle(triangle) {
+        const Triangle& shape = triangle.getTriangle();
+        const Direction faceNormal = shape.getNormal();
+        for (unsigned edge = 0; edge < 3; ++edge) {
+            const Point& start = shape.getVertex(edge);
+            const Vector along = shape.getVertex((edge + 1) % 3) - start;
+            Vector inward = along.cross(faceNormal);
+            if (inward.dot(shape.getVertex((edge + 2) % 3) - start) < 0)
+                inward = -inward;
+            // Edge k of the marks joins the two vertices whose numbers add up to k + 1.
+            m_walls[edge] = {start, inward, onEdgeShare * along.getLengthSquared(),
+                             triangle.isEdgeFlat(edge + (edge + 1) % 3 - 1)};
+        }
+    }
 
-    const ClipPolygon corners = feature;
-    const Triangle& shape = triangle.getTriangle();
-    const Direction faceNormal = shape.getNormal();
+    /// Cuts a shape's corner, edge (two points) or face (its corners in order) to the prism: what is left is
+    /// where the shape would stand on the triangle. False if nothing of it lies over the triangle.
+    ///
+    /// Where the cut crosses a flat edge, the triangle beyond holds the shape, and finds the shape's own
+    /// corners that lie over it. Such crossings are left out, so that a shape on level ground stands on its
+    /// own corners alone, as on a box, however the ground is cut into triangles. Crossings of any other edge
+    /// (a step, a ridge, the border of the surface) stay.
+    bool cut(ClipPolygon& feature) const {
+        const ClipPolygon corners = feature;
+        for (const Wall& wall : m_walls) {
+            if (feature.getCount() > 2)
+                clipPolygonToPlane(wall.start, wall.inward, feature);
+            else if (feature.getCount() == 2
+                         ? segmentPlaneIntersection(wall.start, wall.inward, feature[0], feature[1])
+                         : feature.getCount() == 1 && wall.inward.dot(feature[0] - wall.start) < 0)
+                feature.clear();
+        }
+        if (feature.isEmpty())
+            return false;
+
+        // The cuts copy the corners that they keep as they are, and make new points only where they cross.
+        ClipPolygon kept;
+        for (const Point& point : feature) {
+            if (std::find(corners.begin(), corners.end(), point) != corners.end() || !isOnFlatRim(point))
+                kept.append(point);
+        }
+        feature = kept;
+        return true;
+    }
+
+    /// Whether a point of the triangle lies on its rim, and there on flat edges or a flat vertex alone, where
+    /// the neighbours in the plane go on.
+    bool isOnFlatRim(const Point& point) const {
+        unsigned edges = 0;
+        unsigned count = 0;
+        for (unsigned edge = 0; edge < 3; ++edge) {
+            const Wall& wall = m_walls[edge];
+            if (std::abs(wall.inward.dot(point - wall.start)) <= wall.tolerance) {
+                edges |= 1u << edge;
+                ++count;
+            }
+        }
+        if (count == 1) {
+            const unsigned edge = static_cast<unsigned>(std::countr_zero(edges));
+            return m_walls[edge].isFlat;
+        }
+        // The edges from vertex k - 1 to k and from k to k + 1 meet at vertex k.
+        for (unsigned vertex = 0; count == 2 && vertex < 3; ++vertex) {
+            if (edges == ((1u << vertex) | (1u << (vertex + 2) % 3)))
+                return m_triangle.isVertexFlat(vertex);
+        }
+        return false;
+    }
+
+private:
+    // A point lies on an edge to within this share of the edge's length.
+    static constexpr float onEdgeShare = 1e-4f;
+
     struct Wall {
         Point start;
         /// Across the edge, as long as the edge.
@@ -47,50 +110,10 @@ inline bool cutToPrism(ClipPolygon& feature, const RBTriangle& triangle) {
         float tolerance;
         bool isFlat;
     };
-    Wall walls[3];
-    for (unsigned edge = 0; edge < 3; ++edge) {
-        const Point& start = shape.getVertex(edge);
-        const Vector along = shape.getVertex((edge + 1) % 3) - start;
-        Vector inward = along.cross(faceNormal);
-        if (inward.dot(shape.getVertex((edge + 2) % 3) - start) < 0)
-            inward = -inward;
-        // Edge k of the marks joins the two vertices whose numbers add up to k + 1.
-        walls[edge] = {start, inward, onEdgeShare * along.getLengthSquared(),
-                       triangle.isEdgeFlat(edge + (edge + 1) % 3 - 1)};
-    }
 
-    for (const Wall& wall : walls) {
-        if (feature.getCount() > 2)
-            clipPolygonToPlane(wall.start, wall.inward, feature);
-        else if (feature.getCount() == 2
-                     ? segmentPlaneIntersection(wall.start, wall.inward, feature[0], feature[1])
-                     : feature.getCount() == 1 && wall.inward.dot(feature[0] - wall.start) < 0)
-            feature.clear();
-    }
-
-    // The cuts copy the corners that they keep as they are, and make new points only where they cross.
-    const auto isCrossingOfFlatEdges = [&](const Point& point) {
-        if (std::find(corners.begin(), corners.end(), point) != corners.end())
-            return false;
-        bool liesOnEdge = false;
-        for (const Wall& wall : walls) {
-            if (std::abs(wall.inward.dot(point - wall.start)) <= wall.tolerance) {
-                if (!wall.isFlat)
-                    return false;
-                liesOnEdge = true;
-            }
-        }
-        return liesOnEdge;
-    };
-    const bool reaches = !feature.isEmpty();
-    ClipPolygon kept;
-    for (const Point& point : feature) {
-        if (!isCrossingOfFlatEdges(point))
-            kept.append(point);
-    }
-    feature = kept;
-    return reaches;
-}
+    const RBTriangle& m_triangle;
+    Wall m_walls[3];
+};
 
 /// Puts the point that lies farthest along `direction` last.
 inline void putFarthestLast(ClipPolygon& points, const Vector& direction) {
