@@ -6,7 +6,7 @@ namespace vek {
 
 /// Collides a mesh or a height field with a capsule, which comes to rest on it without a gap.
 ///
-/// A capsule that lies level over a triangle's face touches it at the ends of the part of its axis that lies
+/// A capsule that lies flush over a triangle's face touches it at the ends of the part of its axis that lies
 /// over the triangle; otherwise each triangle gives the closest points. Two contacts with nearly the same
 /// normal are kept.
 class VEK_API RBCapsuleCustomTriangleMeshDetector : public RBCustomTriangleMeshCollisionDetector {

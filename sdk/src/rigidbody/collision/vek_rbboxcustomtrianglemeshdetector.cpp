@@ -177,8 +177,8 @@ RBTriangle placeInFrame(const RBTriangle& triangle, const Frame& frame) {
 /// The closest points alone give a box that lies on a triangle one contact in a step, and it rocks on the one
 /// or two that are kept. Where the triangle's face is nearest, along `normal` from the triangle's point
 /// `nearest` towards the box, the box stands instead on the part of its deepest face or edge that lies over
-/// the triangle, as it does on another box. That part is empty where the neighbours hold the box. All is in
-/// the box's frame.
+/// the triangle, as it does on another box, if that lies flush with the triangle. The part is empty where the
+/// neighbours hold the box. All is in the box's frame.
 std::optional<Overlap> findFootprint(const RBBoxGeometry& box, const RBTriangle& triangle,
                                      const Point& nearest, const Vector& normal) {
     const float alignment = triangle.getTriangle().getNormal().dot(normal);
@@ -188,7 +188,7 @@ std::optional<Overlap> findFootprint(const RBBoxGeometry& box, const RBTriangle&
     Overlap footprint{towardsTriangle, findDeepestFeature(box, towardsTriangle),
                       Plane(triangle.getTriangle().getOrigin(), -towardsTriangle)};
     const TrianglePrism prism(triangle);
-    if (!prism.cut(footprint.points) && !prism.isOnFlatRim(nearest))
+    if (!prism.liesFlush(footprint.points) || (!prism.cut(footprint.points) && !prism.isOnFlatRim(nearest)))
         return std::nullopt;
     return footprint;
 }

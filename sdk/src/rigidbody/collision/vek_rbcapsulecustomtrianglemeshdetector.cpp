@@ -7,13 +7,6 @@
 
 namespace vek {
 
-namespace {
-
-// An axis within about six degrees of the triangle's plane lies along it, as a box's edge does.
-constexpr float levelSine = 0.1f;
-
-} // namespace
-
 void RBCapsuleCustomTriangleMeshDetector::onInsert() {
     RBCustomTriangleMeshCollisionDetector::onInsert();
     setMaximumContactCount(2);
@@ -49,10 +42,11 @@ void RBCapsuleCustomTriangleMeshDetector::testTriangle(const RBTriangle& cached,
     // An axis that has sunk deep, and does not lie flat, may have pierced the triangle, and then the closest
     // points say nothing. Its nearer end is pushed back to the side on which the rest of it lies.
     constexpr float deepFraction = 0.9f;
+    constexpr float flatSine = 0.1f;
     if (distanceSquared < std::max(deepFraction * square(radius), epsilon)) {
         const Direction faceNormal = triangle.getNormal();
         const float rise = Direction(axis.getExtent()).dot(faceNormal);
-        if (std::abs(rise) > levelSine) {
+        if (std::abs(rise) > flatSine) {
             const bool atStart = along < 0.5f;
             const Direction front = s_triangleFrame.transformToParent(faceNormal);
             const Direction normal = atStart == (rise > 0) ? front : -front;
@@ -78,15 +72,14 @@ bool RBCapsuleCustomTriangleMeshDetector::reportFootprint(const RBTriangle& tria
                                                           const Point& nearest, float radius,
                                                           const Direction& normal, float distance) {
     const Direction faceNormal = triangle.getTriangle().getNormal();
-    if (!(std::abs(s_triangleFrame.transformToParent(faceNormal).dot(normal)) > RBTriangle::flatCosine) ||
-        !(std::abs(Direction(axis.getExtent()).dot(faceNormal)) < levelSine))
+    if (!(std::abs(s_triangleFrame.transformToParent(faceNormal).dot(normal)) > RBTriangle::flatCosine))
         return false;
 
     ClipPolygon ends;
     ends.append(axis.getOrigin());
     ends.append(axis.getEndPoint());
     const TrianglePrism prism(triangle);
-    if (!prism.cut(ends) && !prism.isOnFlatRim(nearest))
+    if (!prism.liesFlush(ends) || (!prism.cut(ends) && !prism.isOnFlatRim(nearest)))
         return false;
     if (ends.isEmpty()) {
         reportDistance(distance);

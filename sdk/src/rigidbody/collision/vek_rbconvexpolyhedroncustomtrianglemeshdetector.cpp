@@ -122,7 +122,7 @@ bool RBConvexPolyhedronCustomTriangleMeshDetector::reportFootprint(const Polyhed
     const Direction up = alignment < 0 ? -faceNormal : faceNormal;
     ClipPolygon footprint = placeCorners(*face, s_objectInTriangleFrame);
     const TrianglePrism prism(triangle);
-    if (!prism.cut(footprint) && !prism.isOnFlatRim(nearest))
+    if (!prism.liesFlush(footprint) || (!prism.cut(footprint) && !prism.isOnFlatRim(nearest)))
         return false;
     if (footprint.isEmpty()) {
         reportDistance(distance);

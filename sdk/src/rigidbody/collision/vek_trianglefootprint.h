@@ -75,6 +75,22 @@ public:
         return true;
     }
 
+    /// Whether a shape's corner, edge or face lies flush with the triangle, in a plane parallel to it to
+    /// within a degree. Only then do the corners of a face that lies over level ground hold it all; where the
+    /// ground folds under a leaning shape, as at a gentle crest, the closest points do.
+    bool liesFlush(const ClipPolygon& feature) const {
+        constexpr float flushSine = 0.0175f;
+        const Direction normal = m_triangle.getTriangle().getNormal();
+        const auto [low, high] =
+            std::minmax_element(feature.begin(), feature.end(), [&](const Point& a, const Point& b) {
+                return normal.dot(a) < normal.dot(b);
+            });
+        float reach = 0;
+        for (const Point& corner : feature)
+            reach = std::max(reach, corner.getDistanceTo(*low));
+        return normal.dot(*high - *low) <= flushSine * reach;
+    }
+
     /// Whether a point of the triangle lies on its rim, and there on flat edges or a flat vertex alone, where
     /// the neighbours in the plane go on.
     bool isOnFlatRim(const Point& point) const {
