@@ -133,10 +133,11 @@ Overlap overlapAtBoxFace(const RBBoxGeometry& box, const Triangle& triangle, int
 
 /// The part of the box's deepest corner, edge or face that lies over the triangle.
 Overlap overlapAtTriangleFace(const RBBoxGeometry& box, const RBTriangle& triangle, float side) {
-    const Direction normal(triangle.getTriangle().getNormal() * side, true);
+    const Direction faceNormal = triangle.getTriangle().getNormal();
+    const Direction normal(faceNormal * side, true);
     Overlap overlap{normal, findDeepestFeature(box, normal),
                     Plane(triangle.getTriangle().getOrigin(), -normal)};
-    TrianglePrism(triangle).cut(overlap.points);
+    TrianglePrism(triangle, faceNormal).cut(overlap.points);
     return overlap;
 }
 
@@ -181,13 +182,14 @@ RBTriangle placeInFrame(const RBTriangle& triangle, const Frame& frame) {
 /// neighbours hold the box. All is in the box's frame.
 std::optional<Overlap> findFootprint(const RBBoxGeometry& box, const RBTriangle& triangle,
                                      const Point& nearest, const Vector& normal) {
-    const float alignment = triangle.getTriangle().getNormal().dot(normal);
+    const Direction faceNormal = triangle.getTriangle().getNormal();
+    const float alignment = faceNormal.dot(normal);
     if (!(std::abs(alignment) > RBTriangle::flatCosine))
         return std::nullopt;
-    const Direction towardsTriangle(triangle.getTriangle().getNormal() * (alignment < 0 ? 1.f : -1.f), true);
+    const Direction towardsTriangle(faceNormal * (alignment < 0 ? 1.f : -1.f), true);
     Overlap footprint{towardsTriangle, findDeepestFeature(box, towardsTriangle),
                       Plane(triangle.getTriangle().getOrigin(), -towardsTriangle)};
-    const TrianglePrism prism(triangle);
+    const TrianglePrism prism(triangle, faceNormal);
     if (!prism.liesFlush(footprint.points) || (!prism.cut(footprint.points) && !prism.isOnFlatRim(nearest)))
         return std::nullopt;
     return footprint;

@@ -78,7 +78,7 @@ bool RBCapsuleCustomTriangleMeshDetector::reportFootprint(const RBTriangle& tria
     ClipPolygon ends;
     ends.append(axis.getOrigin());
     ends.append(axis.getEndPoint());
-    const TrianglePrism prism(triangle);
+    const TrianglePrism prism(triangle, faceNormal);
     if (!prism.liesFlush(ends) || (!prism.cut(ends) && !prism.isOnFlatRim(nearest)))
         return false;
     if (ends.isEmpty()) {

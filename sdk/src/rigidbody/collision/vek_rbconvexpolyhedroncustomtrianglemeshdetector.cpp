@@ -121,7 +121,7 @@ bool RBConvexPolyhedronCustomTriangleMeshDetector::reportFootprint(const Polyhed
 
     const Direction up = alignment < 0 ? -faceNormal : faceNormal;
     ClipPolygon footprint = placeCorners(*face, s_objectInTriangleFrame);
-    const TrianglePrism prism(triangle);
+    const TrianglePrism prism(triangle, faceNormal);
     if (!prism.liesFlush(footprint) || (!prism.cut(footprint) && !prism.isOnFlatRim(nearest)))
         return false;
     if (footprint.isEmpty()) {

@@ -30,9 +30,10 @@ inline bool segmentPlaneIntersection(const Point& onPlane, const Vector& inward,
 /// which the triangle is given.
 class TrianglePrism {
 public:
-    explicit TrianglePrism(const RBTriangle& triangle) : m_triangle(triangle) {
+    /// `faceNormal` is the triangle's `Triangle::getNormal`.
+    TrianglePrism(const RBTriangle& triangle, const Direction& faceNormal)
+        : m_triangle(triangle), m_faceNormal(faceNormal) {
         const Triangle& shape = triangle.getTriangle();
-        const Direction faceNormal = shape.getNormal();
         for (unsigned edge = 0; edge < 3; ++edge) {
             const Point& start = shape.getVertex(edge);
             const Vector along = shape.getVertex((edge + 1) % 3) - start;
@@ -53,6 +54,21 @@ public:
     /// own corners alone, as on a box, however the ground is cut into triangles. Crossings of any other edge
     /// (a step, a ridge, the border of the surface) stay.
     bool cut(ClipPolygon& feature) const {
+        // Most shapes lie wholly over a triangle or wholly beside it, and then there is nothing to cut.
+        bool isInside = true;
+        for (const Wall& wall : m_walls) {
+            const auto height = [&](const Point& point) { return wall.inward.dot(point - wall.start); };
+            if (std::all_of(feature.begin(), feature.end(),
+                            [&](const Point& point) { return height(point) < 0; })) {
+                feature.clear();
+                return false;
+            }
+            isInside = isInside && std::all_of(feature.begin(), feature.end(),
+                                               [&](const Point& point) { return height(point) > 0; });
+        }
+        if (isInside)
+            return true;
+
         const ClipPolygon corners = feature;
         for (const Wall& wall : m_walls) {
             if (feature.getCount() > 2)
@@ -80,15 +96,15 @@ public:
     /// ground folds under a leaning shape, as at a gentle crest, the closest points do.
     bool liesFlush(const ClipPolygon& feature) const {
         constexpr float flushSine = 0.0175f;
-        const Direction normal = m_triangle.getTriangle().getNormal();
+        const Direction& normal = m_faceNormal;
         const auto [low, high] =
             std::minmax_element(feature.begin(), feature.end(), [&](const Point& a, const Point& b) {
                 return normal.dot(a) < normal.dot(b);
             });
-        float reach = 0;
+        float reachSquared = 0;
         for (const Point& corner : feature)
-            reach = std::max(reach, corner.getDistanceTo(*low));
-        return normal.dot(*high - *low) <= flushSine * reach;
+            reachSquared = std::max(reachSquared, corner.getSquaredDistanceTo(*low));
+        return square(normal.dot(*high - *low)) <= square(flushSine) * reachSquared;
     }
 
     /// Whether a point of the triangle lies on its rim, and there on flat edges or a flat vertex alone, where
@@ -128,6 +144,7 @@ private:
     };
 
     const RBTriangle& m_triangle;
+    Direction m_faceNormal;
     Wall m_walls[3];
 };
 
