@@ -191,6 +191,7 @@ private:
     void buildTree();
     void findLoneTriangle();
     void findFlatFeatures();
+    bool findSharedVertices(Buffer<unsigned>& shared) const;
 
     void writeArrays(SerializeOutputAdapter* out) const;
     void readArrays(SerializeInputAdapter* in);
