@@ -256,18 +256,30 @@ Slide slideCube(const Cube& addCube, const std::function<void(World&)>& addGroun
 }
 
 TEST(MeshDetectors, LetBoxesAndPolyhedraSlideOverTheSeamsAsOverABox) {
+    // Level ground of `cells` by `cells` squares from each source, and a mesh of the same triangles that
+    // share no vertices.
+    const std::function<void(World&, int)> grounds[] = {
+        [](World& world, int cells) { addTerrain(world, ElementId::HeightField, cells); },
+        [](World& world, int cells) { addTerrain(world, ElementId::TriangleMesh, cells); },
+        [](World& world, int cells) { addTerrain(world, ElementId::CustomTriangleMesh, cells); },
+        [](World& world, int cells) {
+            auto* soup = world.add<RBTriangleMeshGeometry>();
+            loadGrid(*soup, cells, 20, level, true);
+            world.addShape<RBTriangleMeshElement>(Point(), soup);
+        },
+    };
     for (std::size_t shape = 0; shape < std::size(cubes); ++shape) {
         for (const float angle : {0.3f, 0.7f}) {
             const Slide onBox = slideCube(
                 cubes[shape], [](World& world) { world.addFloor(); }, angle);
             // Sliding stops after v² / (2 µ g), and a little later for the time it takes to settle.
             ASSERT_NEAR(onBox.distance, 1.8f, 0.1f);
-            for (const ElementId kind : triangleSources) {
+            for (std::size_t ground = 0; ground < std::size(grounds); ++ground) {
                 for (const int cells : {20, 40}) {
-                    SCOPED_TRACE(testing::Message() << "shape " << shape << " " << static_cast<int>(kind)
-                                                    << " " << angle << " " << cells);
+                    SCOPED_TRACE(testing::Message() << "shape " << shape << " ground " << ground << " "
+                                                    << angle << " " << cells);
                     const Slide onMesh = slideCube(
-                        cubes[shape], [&](World& world) { addTerrain(world, kind, cells); }, angle);
+                        cubes[shape], [&](World& world) { grounds[ground](world, cells); }, angle);
                     EXPECT_NEAR(onMesh.distance, onBox.distance, cubes[shape].slideTolerance);
                     EXPECT_GT(onMesh.leastUpward, std::cos(0.01f));
                 }

@@ -213,7 +213,8 @@ void RBTriangleContactManager::reportContact(const Point& point1, const Point& p
 /// vertex, or leans over one from within the face (the feature that lies farthest along the normal: a
 /// vertex, or an edge when its two ends lie equally far), the surface there is the triangle's plane, and
 /// the normal becomes the face's on the side that the contact's own normal points to. While the shape is
-/// sunk in, the feature is the one that the normal leans over.
+/// sunk in, the feature is the one that the normal leans over. A contact reported as the face's that lies on
+/// a flat edge or vertex becomes that feature's.
 std::optional<Direction> RBTriangleContactManager::findSurfaceNormal(const Vector& lean, const Point& point1,
                                                                      bool penetrates) {
     // Nearer the face's normal than this, and there is nothing to straighten.
