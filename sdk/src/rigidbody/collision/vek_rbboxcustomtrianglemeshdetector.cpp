@@ -190,7 +190,8 @@ std::optional<Overlap> findFootprint(const RBBoxGeometry& box, const RBTriangle&
     Overlap footprint{towardsTriangle, findDeepestFeature(box, towardsTriangle),
                       Plane(triangle.getTriangle().getOrigin(), -towardsTriangle)};
     const TrianglePrism prism(triangle, faceNormal);
-    if (!prism.liesFlush(footprint.points) || (!prism.cut(footprint.points) && !prism.isOnFlatRim(nearest)))
+    if (!prism.liesFlush(footprint.points) ||
+        (!prism.cutFootprint(footprint.points) && !prism.isOnFlatRim(nearest)))
         return std::nullopt;
     return footprint;
 }

@@ -79,7 +79,7 @@ bool RBCapsuleCustomTriangleMeshDetector::reportFootprint(const RBTriangle& tria
     ends.append(axis.getOrigin());
     ends.append(axis.getEndPoint());
     const TrianglePrism prism(triangle, faceNormal);
-    if (!prism.liesFlush(ends) || (!prism.cut(ends) && !prism.isOnFlatRim(nearest)))
+    if (!prism.liesFlush(ends) || (!prism.cutFootprint(ends) && !prism.isOnFlatRim(nearest)))
         return false;
     if (ends.isEmpty()) {
         reportDistance(distance);

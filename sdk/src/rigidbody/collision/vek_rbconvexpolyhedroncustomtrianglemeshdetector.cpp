@@ -122,7 +122,7 @@ bool RBConvexPolyhedronCustomTriangleMeshDetector::reportFootprint(const Polyhed
     const Direction up = alignment < 0 ? -faceNormal : faceNormal;
     ClipPolygon footprint = placeCorners(*face, s_objectInTriangleFrame);
     const TrianglePrism prism(triangle, faceNormal);
-    if (!prism.liesFlush(footprint) || (!prism.cut(footprint) && !prism.isOnFlatRim(nearest)))
+    if (!prism.liesFlush(footprint) || (!prism.cutFootprint(footprint) && !prism.isOnFlatRim(nearest)))
         return false;
     if (footprint.isEmpty()) {
         reportDistance(distance);

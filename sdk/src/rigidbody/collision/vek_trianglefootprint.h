@@ -48,11 +48,6 @@ public:
 
     /// Cuts a shape's corner, edge (two points) or face (its corners in order) to the prism: what is left is
     /// where the shape would stand on the triangle. False if nothing of it lies over the triangle.
-    ///
-    /// Where the cut crosses a flat edge, the triangle beyond holds the shape, and finds the shape's own
-    /// corners that lie over it. Such crossings are left out, so that a shape on level ground stands on its
-    /// own corners alone, as on a box, however the ground is cut into triangles. Crossings of any other edge
-    /// (a step, a ridge, the border of the surface) stay.
     bool cut(ClipPolygon& feature) const {
         // Most shapes lie wholly over a triangle or wholly beside it, and then there is nothing to cut.
         bool isInside = true;
@@ -69,7 +64,6 @@ public:
         if (isInside)
             return true;
 
-        const ClipPolygon corners = feature;
         for (const Wall& wall : m_walls) {
             if (feature.getCount() > 2)
                 clipPolygonToPlane(wall.start, wall.inward, feature);
@@ -78,9 +72,20 @@ public:
                          : feature.getCount() == 1 && wall.inward.dot(feature[0] - wall.start) < 0)
                 feature.clear();
         }
-        if (feature.isEmpty())
-            return false;
+        return !feature.isEmpty();
+    }
 
+    /// Cuts a shape's corner, edge or face that lies flush with the triangle down to its footprint on it.
+    /// False, as from `cut`, if nothing of it lies over the triangle.
+    ///
+    /// Where the cut crosses a flat edge, the triangle beyond holds the shape, and finds the shape's own
+    /// corners that lie over it. Such crossings are left out, so that a shape on level ground stands on its
+    /// own corners alone, as on a box, however the ground is cut into triangles. Crossings of any other edge
+    /// (a step, a ridge, the border of the surface) stay.
+    bool cutFootprint(ClipPolygon& feature) const {
+        const ClipPolygon corners = feature;
+        if (!cut(feature))
+            return false;
         // The cuts copy the corners that they keep as they are, and make new points only where they cross.
         ClipPolygon kept;
         for (const Point& point : feature) {
