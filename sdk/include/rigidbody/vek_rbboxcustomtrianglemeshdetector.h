@@ -7,8 +7,8 @@ namespace vek {
 /// Collides a triangle source, as element 1, with a box.
 ///
 /// A triangle that is apart from the box gives their closest points, or where the box's face or edge lies
-/// over the triangle's face, the corners of it that do. One that overlaps it gives a patch of contacts along
-/// the axis of least penetration. Four contacts with nearly the same normal are kept.
+/// flush over the triangle's face, the corners of it that do. One that overlaps it gives a patch of contacts
+/// along the axis of least penetration. Four contacts with nearly the same normal are kept.
 class VEK_API RBBoxCustomTriangleMeshDetector : public RBCustomTriangleMeshCollisionDetector {
     VEK_ITEM(RBBoxCustomTriangleMeshDetector, RBCustomTriangleMeshCollisionDetector, 2069)
 

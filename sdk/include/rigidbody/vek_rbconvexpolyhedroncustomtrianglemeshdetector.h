@@ -10,7 +10,7 @@ namespace vek {
 /// Collides a triangle source, as element 1, with a convex polyhedron.
 ///
 /// A triangle that is apart from the polyhedron gives their closest points, or where a face of the polyhedron
-/// lies on the triangle's, the corners of the part of it that lies over the triangle. One that cuts the
+/// lies flush on the triangle's, the corners of the part of it that lies over the triangle. One that cuts the
 /// polyhedron gives one contact, which pushes the polyhedron along the triangle's normal, to the side on
 /// which it reaches farther, but only if an edge passes over or under the triangle. Four contacts with nearly
 /// the same normal are kept.
