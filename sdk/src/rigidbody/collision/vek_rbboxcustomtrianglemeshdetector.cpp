@@ -230,15 +230,18 @@ void RBBoxCustomTriangleMeshDetector::testTriangle(const RBTriangle& triangle, f
         overlap = findOverlap(box, inBoxFrame, findSeparatingAxis(inBoxFrame, Vector(box.getCorner())));
     } else if (const auto points =
                    findWitnessPoints(gjk, s_triangleFrame, s_objectFrame, getCollisionEpsilon())) {
+        // A triangle farther than the shapes can come in this step gives no contact, only its distance.
+        const float distance = points->normal.dot(points->onB - points->onA);
         const Point nearest = points->onA - points->normal * (witnessLiftShare * getCollisionEpsilon());
-        overlap = findFootprint(box, placeInFrame(triangle, s_objectInTriangleFrame),
-                                s_objectFrame.transformToLocal(nearest),
-                                s_objectFrame.transformToLocal(points->normal));
-        if (!overlap) {
-            reportClosestPoint(points->onA, points->onB, points->normal);
-        } else if (overlap->points.isEmpty()) {
-            reportDistance(points->normal.dot(points->onB - points->onA));
+        if (distance <= s_maximumMovement) {
+            overlap = findFootprint(box, placeInFrame(triangle, s_objectInTriangleFrame),
+                                    s_objectFrame.transformToLocal(nearest),
+                                    s_objectFrame.transformToLocal(points->normal));
         }
+        if (!overlap)
+            reportClosestPoint(points->onA, points->onB, points->normal);
+        else if (overlap->points.isEmpty())
+            reportDistance(distance);
     }
     if (!overlap)
         return;

@@ -59,8 +59,10 @@ void RBCapsuleCustomTriangleMeshDetector::testTriangle(const RBTriangle& cached,
 
     const Point onAxis = s_triangleFrame.transformToParent(axis.getPointAt(along));
     const Direction normal = getNormalBetween(onTriangle, onAxis);
-    if (!reportFootprint(cached, axis, triangle.getPointAt(s, t), radius, normal,
-                         normal.dot(onAxis - onTriangle) - radius))
+    // A triangle farther than the shapes can come in this step gives no contact, only its distance.
+    const float distance = normal.dot(onAxis - onTriangle) - radius;
+    if (!(distance <= s_maximumMovement) ||
+        !reportFootprint(cached, axis, triangle.getPointAt(s, t), radius, normal, distance))
         reportClosestPoint(onTriangle, onAxis - normal * radius, normal, s, t);
 }
 

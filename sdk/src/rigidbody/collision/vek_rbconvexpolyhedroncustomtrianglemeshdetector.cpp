@@ -96,7 +96,9 @@ void RBConvexPolyhedronCustomTriangleMeshDetector::testTriangle(const Polyhedron
                  findWitnessPoints(gjk, s_objectFrame, s_triangleFrame, getCollisionEpsilon())) {
         const float distance = closest->normal.dot(closest->onB - closest->onA);
         const Point nearest = closest->onB + closest->normal * (witnessLiftShare * getCollisionEpsilon());
-        if (!reportFootprint(polyhedron, clipped.getRBTriangle(), s_triangleFrame.transformToLocal(nearest),
+        // A triangle farther than the shapes can come in this step gives no contact, only its distance.
+        if (!(distance <= s_maximumMovement) ||
+            !reportFootprint(polyhedron, clipped.getRBTriangle(), s_triangleFrame.transformToLocal(nearest),
                              -closest->normal, distance))
             reportClosestPoint(closest->onB, closest->onA, -closest->normal);
     }
