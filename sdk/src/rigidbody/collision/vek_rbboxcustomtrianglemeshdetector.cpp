@@ -189,9 +189,11 @@ std::optional<Overlap> findFootprint(const RBBoxGeometry& box, const RBTriangle&
     const Direction towardsTriangle(faceNormal * (alignment < 0 ? 1.f : -1.f), true);
     Overlap footprint{towardsTriangle, findDeepestFeature(box, towardsTriangle),
                       Plane(triangle.getTriangle().getOrigin(), -towardsTriangle)};
+    // A corner alone is what the closest points give.
+    if (footprint.points.getCount() == 1 || !liesFlush(footprint.points, faceNormal))
+        return std::nullopt;
     const TrianglePrism prism(triangle, faceNormal);
-    if (!prism.liesFlush(footprint.points) ||
-        (!prism.cutFootprint(footprint.points) && !prism.isOnFlatRim(nearest)))
+    if (!prism.cutFootprint(footprint.points) && !prism.isOnFlatRim(nearest))
         return std::nullopt;
     return footprint;
 }

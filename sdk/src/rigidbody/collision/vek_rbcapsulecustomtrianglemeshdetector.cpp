@@ -80,8 +80,10 @@ bool RBCapsuleCustomTriangleMeshDetector::reportFootprint(const RBTriangle& tria
     ClipPolygon ends;
     ends.append(axis.getOrigin());
     ends.append(axis.getEndPoint());
+    if (!liesFlush(ends, faceNormal))
+        return false;
     const TrianglePrism prism(triangle, faceNormal);
-    if (!prism.liesFlush(ends) || (!prism.cutFootprint(ends) && !prism.isOnFlatRim(nearest)))
+    if (!prism.cutFootprint(ends) && !prism.isOnFlatRim(nearest))
         return false;
     if (ends.isEmpty()) {
         reportDistance(distance);

@@ -123,8 +123,10 @@ bool RBConvexPolyhedronCustomTriangleMeshDetector::reportFootprint(const Polyhed
 
     const Direction up = alignment < 0 ? -faceNormal : faceNormal;
     ClipPolygon footprint = placeCorners(*face, s_objectInTriangleFrame);
+    if (!liesFlush(footprint, faceNormal))
+        return false;
     const TrianglePrism prism(triangle, faceNormal);
-    if (!prism.liesFlush(footprint) || (!prism.cutFootprint(footprint) && !prism.isOnFlatRim(nearest)))
+    if (!prism.cutFootprint(footprint) && !prism.isOnFlatRim(nearest))
         return false;
     if (footprint.isEmpty()) {
         reportDistance(distance);

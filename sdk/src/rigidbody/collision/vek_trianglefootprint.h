@@ -26,13 +26,27 @@ inline bool segmentPlaneIntersection(const Point& onPlane, const Vector& inward,
     return false;
 }
 
+/// Whether a shape's corner, edge or face lies flush with a triangle whose normal is `faceNormal`, in a plane
+/// parallel to it to within a degree. Only then do the corners of a face that lies over level ground hold it
+/// all; where the ground folds under a leaning shape, as at a gentle crest, the closest points do.
+inline bool liesFlush(const ClipPolygon& feature, const Direction& faceNormal) {
+    constexpr float flushSine = 0.0175f;
+    const auto [low, high] =
+        std::minmax_element(feature.begin(), feature.end(), [&](const Point& a, const Point& b) {
+            return faceNormal.dot(a) < faceNormal.dot(b);
+        });
+    float reachSquared = 0;
+    for (const Point& corner : feature)
+        reachSquared = std::max(reachSquared, corner.getSquaredDistanceTo(*low));
+    return square(faceNormal.dot(*high - *low)) <= square(flushSine) * reachSquared;
+}
+
 /// The prism that stands on a triangle, and the marks of the triangle's edges and vertices, in the frame in
 /// which the triangle is given.
 class TrianglePrism {
 public:
     /// `faceNormal` is the triangle's `Triangle::getNormal`.
-    TrianglePrism(const RBTriangle& triangle, const Direction& faceNormal)
-        : m_triangle(triangle), m_faceNormal(faceNormal) {
+    TrianglePrism(const RBTriangle& triangle, const Direction& faceNormal) : m_triangle(triangle) {
         const Triangle& shape = triangle.getTriangle();
         for (unsigned edge = 0; edge < 3; ++edge) {
             const Point& start = shape.getVertex(edge);
@@ -96,22 +110,6 @@ public:
         return true;
     }
 
-    /// Whether a shape's corner, edge or face lies flush with the triangle, in a plane parallel to it to
-    /// within a degree. Only then do the corners of a face that lies over level ground hold it all; where the
-    /// ground folds under a leaning shape, as at a gentle crest, the closest points do.
-    bool liesFlush(const ClipPolygon& feature) const {
-        constexpr float flushSine = 0.0175f;
-        const Direction& normal = m_faceNormal;
-        const auto [low, high] =
-            std::minmax_element(feature.begin(), feature.end(), [&](const Point& a, const Point& b) {
-                return normal.dot(a) < normal.dot(b);
-            });
-        float reachSquared = 0;
-        for (const Point& corner : feature)
-            reachSquared = std::max(reachSquared, corner.getSquaredDistanceTo(*low));
-        return square(normal.dot(*high - *low)) <= square(flushSine) * reachSquared;
-    }
-
     /// Whether a point of the triangle lies on its rim, and there on flat edges or a flat vertex alone, where
     /// the neighbours in the plane go on.
     bool isOnFlatRim(const Point& point) const {
@@ -149,7 +147,6 @@ private:
     };
 
     const RBTriangle& m_triangle;
-    Direction m_faceNormal;
     Wall m_walls[3];
 };
 
