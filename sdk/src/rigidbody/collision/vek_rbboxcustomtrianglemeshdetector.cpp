@@ -179,23 +179,25 @@ RBTriangle placeInFrame(const RBTriangle& triangle, const Frame& frame) {
 /// or two that are kept. Where the triangle's face is nearest, along `normal` from the triangle's point
 /// `nearest` towards the box, the box stands instead on the part of its deepest face or edge that lies over
 /// the triangle, as it does on another box, if that lies flush with the triangle. The part is empty where the
-/// neighbours hold the box. All is in the box's frame.
-std::optional<Overlap> findFootprint(const RBBoxGeometry& box, const RBTriangle& triangle,
-                                     const Point& nearest, const Vector& normal) {
-    const Direction faceNormal = triangle.getTriangle().getNormal();
+/// neighbours hold the box. The triangle is in the mesh's frame, `boxInMesh` places the box there, and all
+/// else is in the box's frame.
+std::optional<Overlap> findFootprint(const RBBoxGeometry& box, const RBTriangle& inMeshFrame,
+                                     const Frame& boxInMesh, const Point& nearest, const Vector& normal) {
+    const Direction faceNormal = boxInMesh.transformToLocal(inMeshFrame.getTriangle().getNormal());
     const float alignment = faceNormal.dot(normal);
     if (!(std::abs(alignment) > RBTriangle::flatCosine))
         return std::nullopt;
     const Direction towardsTriangle(faceNormal * (alignment < 0 ? 1.f : -1.f), true);
-    Overlap footprint{towardsTriangle, findDeepestFeature(box, towardsTriangle),
-                      Plane(triangle.getTriangle().getOrigin(), -towardsTriangle)};
+    ClipPolygon feature = findDeepestFeature(box, towardsTriangle);
     // A corner alone is what the closest points give.
-    if (footprint.points.getCount() == 1 || !liesFlush(footprint.points, faceNormal))
+    if (feature.getCount() == 1 || !liesFlush(feature, faceNormal))
         return std::nullopt;
+
+    const RBTriangle triangle = placeInFrame(inMeshFrame, boxInMesh);
     const TrianglePrism prism(triangle, faceNormal);
-    if (!prism.cutFootprint(footprint.points) && !prism.isOnFlatRim(nearest))
+    if (!prism.cutFootprint(feature) && !prism.isOnFlatRim(nearest))
         return std::nullopt;
-    return footprint;
+    return Overlap{towardsTriangle, feature, Plane(triangle.getTriangle().getOrigin(), -towardsTriangle)};
 }
 
 } // namespace
@@ -236,9 +238,9 @@ void RBBoxCustomTriangleMeshDetector::testTriangle(const RBTriangle& triangle, f
         const float distance = points->normal.dot(points->onB - points->onA);
         const Point nearest = points->onA - points->normal * (witnessLiftShare * getCollisionEpsilon());
         if (distance <= s_maximumMovement) {
-            overlap = findFootprint(box, placeInFrame(triangle, s_objectInTriangleFrame),
-                                    s_objectFrame.transformToLocal(nearest),
-                                    s_objectFrame.transformToLocal(points->normal));
+            overlap =
+                findFootprint(box, triangle, s_objectInTriangleFrame, s_objectFrame.transformToLocal(nearest),
+                              s_objectFrame.transformToLocal(points->normal));
         }
         if (!overlap)
             reportClosestPoint(points->onA, points->onB, points->normal);

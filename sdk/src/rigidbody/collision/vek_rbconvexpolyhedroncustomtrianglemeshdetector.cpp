@@ -122,9 +122,11 @@ bool RBConvexPolyhedronCustomTriangleMeshDetector::reportFootprint(const Polyhed
         return false;
 
     const Direction up = alignment < 0 ? -faceNormal : faceNormal;
-    ClipPolygon footprint = placeCorners(*face, s_objectInTriangleFrame);
-    if (!liesFlush(footprint, faceNormal))
+    // The face lies flush when its normal is the triangle's reversed, to within the cosine of `flushSine`.
+    const float flushCosine = 1 - 0.5f * square(flushSine);
+    if (!(-up.dot(s_objectInTriangleFrame.transformToParent(face->plane.getNormal())) > flushCosine))
         return false;
+    ClipPolygon footprint = placeCorners(*face, s_objectInTriangleFrame);
     const TrianglePrism prism(triangle, faceNormal);
     if (!prism.cutFootprint(footprint) && !prism.isOnFlatRim(nearest))
         return false;

@@ -26,11 +26,14 @@ inline bool segmentPlaneIntersection(const Point& onPlane, const Vector& inward,
     return false;
 }
 
+/// A shape lies flush with a triangle when its face or edge is parallel to the triangle to within this sine,
+/// of a degree.
+inline constexpr float flushSine = 0.0175f;
+
 /// Whether a shape's corner, edge or face lies flush with a triangle whose normal is `faceNormal`, in a plane
-/// parallel to it to within a degree. Only then do the corners of a face that lies over level ground hold it
-/// all; where the ground folds under a leaning shape, as at a gentle crest, the closest points do.
+/// parallel to it to within `flushSine`. Only then do the corners of a face that lies over level ground hold
+/// it all; where the ground folds under a leaning shape, as at a gentle crest, the closest points do.
 inline bool liesFlush(const ClipPolygon& feature, const Direction& faceNormal) {
-    constexpr float flushSine = 0.0175f;
     const auto [low, high] =
         std::minmax_element(feature.begin(), feature.end(), [&](const Point& a, const Point& b) {
             return faceNormal.dot(a) < faceNormal.dot(b);
