@@ -15,6 +15,7 @@
 #include <memory>
 #include <numeric>
 #include <span>
+#include <tuple>
 
 namespace vek {
 namespace {
@@ -378,19 +379,22 @@ void RBTriangleMeshGeometry::findFlatFeatures() {
 
 /// For each vertex, the first vertex at the same position. False without memory for the search.
 bool RBTriangleMeshGeometry::findSharedVertices(Buffer<unsigned>& shared) const {
-    std::iota(shared.begin(), shared.end(), 0u);
-    const auto byPosition = [this](unsigned a, unsigned b) {
-        const auto bitsA = bitsOf(getVertex(a));
-        const auto bitsB = bitsOf(getVertex(b));
-        return bitsA != bitsB ? bitsA < bitsB : a < b;
+    struct Place {
+        std::array<std::uint32_t, 3> bits;
+        unsigned vertex;
     };
-    Buffer<unsigned> order(shared);
-    if (order.getCount() != shared.getCount())
+    Buffer<Place> places(shared.getCount(), "RBTriangleMeshGeometry/Neighbours");
+    if (places.getCount() != shared.getCount())
         return false;
-    std::sort(order.begin(), order.end(), byPosition);
-    for (unsigned position = 1; position < order.getCount(); ++position) {
-        if (bitsOf(getVertex(order[position])) == bitsOf(getVertex(order[position - 1])))
-            shared[order[position]] = shared[order[position - 1]];
+    for (unsigned vertex = 0; vertex < places.getCount(); ++vertex)
+        places[vertex] = {bitsOf(getVertex(vertex)), vertex};
+    std::sort(places.begin(), places.end(), [](const Place& a, const Place& b) {
+        return std::tie(a.bits, a.vertex) < std::tie(b.bits, b.vertex);
+    });
+    for (unsigned position = 0; position < places.getCount(); ++position) {
+        const bool isFirst = position == 0 || places[position].bits != places[position - 1].bits;
+        shared[places[position].vertex] =
+            isFirst ? places[position].vertex : shared[places[position - 1].vertex];
     }
     return true;
 }
