@@ -23,6 +23,8 @@ namespace {
 constexpr const char* materialsAllocationType = "Undefined";
 constexpr const char* tooLarge = "it has too many vertices or triangles";
 constexpr const char* arrayMissing = "an array is missing";
+/// The tag of the blocks that the search for flat edges and vertices needs only while it runs.
+constexpr const char* neighboursScratchType = "RBTriangleMeshGeometry/Neighbours";
 
 /// Element `index` of a host's array, which may be unaligned.
 template <typename T>
@@ -289,20 +291,19 @@ void RBTriangleMeshGeometry::precalcFeatures() {
 /// face, as levels are often exported, has the same neighbours as one that shares them. Degenerate triangles
 /// have none.
 void RBTriangleMeshGeometry::findFlatFeatures() {
-    constexpr const char* scratchType = "RBTriangleMeshGeometry/Neighbours";
     // The corners of edges 0, 1 and 2 in the order of the triangle's winding.
     constexpr unsigned edgeFrom[] = {0, 2, 1};
     constexpr unsigned edgeTo[] = {1, 0, 2};
 
     const unsigned triangleCount = getTriangleCount();
     Buffer<unsigned char> features(triangleCount, "RBTriangleMeshGeometry/FlatFeatures");
-    Buffer<Direction> normals(triangleCount, scratchType);
-    Buffer<unsigned> corners(3 * triangleCount, scratchType);
-    Buffer<EdgeEnd> ends(3 * triangleCount, scratchType);
-    Buffer<unsigned> fanStarts(m_vertexCount + 1, scratchType);
-    Buffer<unsigned> fans(3 * triangleCount, scratchType);
-    Buffer<unsigned char> isFanFlat(m_vertexCount, scratchType);
-    Buffer<unsigned> shared(m_vertexCount, scratchType);
+    Buffer<Direction> normals(triangleCount, neighboursScratchType);
+    Buffer<unsigned> corners(3 * triangleCount, neighboursScratchType);
+    Buffer<EdgeEnd> ends(3 * triangleCount, neighboursScratchType);
+    Buffer<unsigned> fanStarts(m_vertexCount + 1, neighboursScratchType);
+    Buffer<unsigned> fans(3 * triangleCount, neighboursScratchType);
+    Buffer<unsigned char> isFanFlat(m_vertexCount, neighboursScratchType);
+    Buffer<unsigned> shared(m_vertexCount, neighboursScratchType);
     m_flatFeatures = {};
     if (triangleCount == 0 || features.getCount() != triangleCount || normals.getCount() != triangleCount ||
         corners.getCount() != 3 * triangleCount || ends.getCount() != 3 * triangleCount ||
@@ -383,7 +384,7 @@ bool RBTriangleMeshGeometry::findSharedVertices(Buffer<unsigned>& shared) const 
         std::array<std::uint32_t, 3> bits;
         unsigned vertex;
     };
-    Buffer<Place> places(shared.getCount(), "RBTriangleMeshGeometry/Neighbours");
+    Buffer<Place> places(shared.getCount(), neighboursScratchType);
     if (places.getCount() != shared.getCount())
         return false;
     for (unsigned vertex = 0; vertex < places.getCount(); ++vertex)
