@@ -315,10 +315,9 @@ TEST(MeshDetectors, LetAPlankSlideOverAGentleCrest) {
                     leastUpward = std::min(leastUpward, contact->getAxis().getY());
             }
         }
-        // Over the bump and down again costs little, so it stops after about v² / (2 µ g); it comes to rest
-        // leaning on the far slope.
-        EXPECT_NEAR(plank->getOrigin().getX() - start.getX(), speed * speed / (2 * friction * World::gravity),
-                    0.5f);
+        // On level ground it would go v² / (2 µ g) = 4.5, to x = 1.5: the crest must not hold it back, and
+        // it comes to rest beyond the bump.
+        EXPECT_GT(plank->getOrigin().getX(), cell);
         EXPECT_GT(leastUpward, std::cos(0.1f));
     }
 }

@@ -172,8 +172,8 @@ TEST(TriangleSources, MarkTheEdgesAndVerticesWhereTheGroundIsFlat) {
         loadGrid(field, 4, 20, height);
         Mesh mesh;
         loadGrid(mesh, 4, 20, height);
-        // The same mesh with vertices of each triangle's own, and with every other triangle wound the
-        // other way, so facing down.
+        // The same mesh as a soup, each triangle with vertices of its own, and the same mesh with every
+        // other triangle wound the other way, so facing down.
         Mesh soup;
         loadGrid(soup, 4, 20, height, true);
         Mesh turned;

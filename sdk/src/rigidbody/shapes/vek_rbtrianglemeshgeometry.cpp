@@ -15,6 +15,7 @@
 #include <memory>
 #include <numeric>
 #include <span>
+#include <tuple>
 
 namespace vek {
 namespace {
@@ -22,6 +23,8 @@ namespace {
 constexpr const char* materialsAllocationType = "Undefined";
 constexpr const char* tooLarge = "it has too many vertices or triangles";
 constexpr const char* arrayMissing = "an array is missing";
+/// The tag of the blocks that the search for flat edges and vertices needs only while it runs.
+constexpr const char* neighboursScratchType = "RBTriangleMeshGeometry/Neighbours";
 
 /// Element `index` of a host's array, which may be unaligned.
 template <typename T>
@@ -288,20 +291,19 @@ void RBTriangleMeshGeometry::precalcFeatures() {
 /// face, as levels are often exported, has the same neighbours as one that shares them. Degenerate triangles
 /// have none.
 void RBTriangleMeshGeometry::findFlatFeatures() {
-    constexpr const char* scratchType = "RBTriangleMeshGeometry/Neighbours";
     // The corners of edges 0, 1 and 2 in the order of the triangle's winding.
     constexpr unsigned edgeFrom[] = {0, 2, 1};
     constexpr unsigned edgeTo[] = {1, 0, 2};
 
     const unsigned triangleCount = getTriangleCount();
     Buffer<unsigned char> features(triangleCount, "RBTriangleMeshGeometry/FlatFeatures");
-    Buffer<Direction> normals(triangleCount, scratchType);
-    Buffer<unsigned> corners(3 * triangleCount, scratchType);
-    Buffer<EdgeEnd> ends(3 * triangleCount, scratchType);
-    Buffer<unsigned> fanStarts(m_vertexCount + 1, scratchType);
-    Buffer<unsigned> fans(3 * triangleCount, scratchType);
-    Buffer<unsigned char> isFanFlat(m_vertexCount, scratchType);
-    Buffer<unsigned> shared(m_vertexCount, scratchType);
+    Buffer<Direction> normals(triangleCount, neighboursScratchType);
+    Buffer<unsigned> corners(3 * triangleCount, neighboursScratchType);
+    Buffer<EdgeEnd> ends(3 * triangleCount, neighboursScratchType);
+    Buffer<unsigned> fanStarts(m_vertexCount + 1, neighboursScratchType);
+    Buffer<unsigned> fans(3 * triangleCount, neighboursScratchType);
+    Buffer<unsigned char> isFanFlat(m_vertexCount, neighboursScratchType);
+    Buffer<unsigned> shared(m_vertexCount, neighboursScratchType);
     m_flatFeatures = {};
     if (triangleCount == 0 || features.getCount() != triangleCount || normals.getCount() != triangleCount ||
         corners.getCount() != 3 * triangleCount || ends.getCount() != 3 * triangleCount ||
@@ -378,19 +380,22 @@ void RBTriangleMeshGeometry::findFlatFeatures() {
 
 /// For each vertex, the first vertex at the same position. False without memory for the search.
 bool RBTriangleMeshGeometry::findSharedVertices(Buffer<unsigned>& shared) const {
-    std::iota(shared.begin(), shared.end(), 0u);
-    const auto byPosition = [this](unsigned a, unsigned b) {
-        const auto bitsA = bitsOf(getVertex(a));
-        const auto bitsB = bitsOf(getVertex(b));
-        return bitsA != bitsB ? bitsA < bitsB : a < b;
+    struct Place {
+        std::array<std::uint32_t, 3> bits;
+        unsigned vertex;
     };
-    Buffer<unsigned> order(shared);
-    if (order.getCount() != shared.getCount())
+    Buffer<Place> places(shared.getCount(), neighboursScratchType);
+    if (places.getCount() != shared.getCount())
         return false;
-    std::sort(order.begin(), order.end(), byPosition);
-    for (unsigned position = 1; position < order.getCount(); ++position) {
-        if (bitsOf(getVertex(order[position])) == bitsOf(getVertex(order[position - 1])))
-            shared[order[position]] = shared[order[position - 1]];
+    for (unsigned vertex = 0; vertex < places.getCount(); ++vertex)
+        places[vertex] = {bitsOf(getVertex(vertex)), vertex};
+    std::sort(places.begin(), places.end(), [](const Place& a, const Place& b) {
+        return std::tie(a.bits, a.vertex) < std::tie(b.bits, b.vertex);
+    });
+    for (unsigned position = 0; position < places.getCount(); ++position) {
+        const bool isFirst = position == 0 || places[position].bits != places[position - 1].bits;
+        shared[places[position].vertex] =
+            isFirst ? places[position].vertex : shared[places[position - 1].vertex];
     }
     return true;
 }
