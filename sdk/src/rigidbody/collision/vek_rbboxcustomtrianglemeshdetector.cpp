@@ -179,10 +179,11 @@ RBTriangle placeInFrame(const RBTriangle& triangle, const Frame& frame) {
 /// or two that are kept. Where the triangle's face is nearest, along `normal` from the triangle's point
 /// `nearest` towards the box, the box stands instead on the part of its deepest face or edge that lies over
 /// the triangle, as it does on another box, if that lies flush with the triangle. The part is empty where the
-/// neighbours hold the box. The triangle is in the mesh's frame, `boxInMesh` places the box there, and all
-/// else is in the box's frame.
+/// neighbours hold the box. The triangle is in the mesh's frame, `boxInMesh` places the box there, `nearest`
+/// is in the world, which `boxFrame` places the box in, and all else is in the box's frame.
 std::optional<Overlap> findFootprint(const RBBoxGeometry& box, const RBTriangle& inMeshFrame,
-                                     const Frame& boxInMesh, const Point& nearest, const Vector& normal) {
+                                     const Frame& boxInMesh, const Frame& boxFrame, const Point& nearest,
+                                     const Vector& normal) {
     const Direction faceNormal = boxInMesh.transformToLocal(inMeshFrame.getTriangle().getNormal());
     const float alignment = faceNormal.dot(normal);
     if (!(std::abs(alignment) > RBTriangle::flatCosine))
@@ -195,7 +196,7 @@ std::optional<Overlap> findFootprint(const RBBoxGeometry& box, const RBTriangle&
 
     const RBTriangle triangle = placeInFrame(inMeshFrame, boxInMesh);
     const TrianglePrism prism(triangle, faceNormal);
-    if (!prism.cutFootprint(feature) && !prism.isOnFlatRim(nearest))
+    if (!prism.cutFootprint(feature) && !prism.isOnFlatRim(boxFrame.transformToLocal(nearest)))
         return std::nullopt;
     return Overlap{towardsTriangle, feature, Plane(triangle.getTriangle().getOrigin(), -towardsTriangle)};
 }
@@ -238,9 +239,8 @@ void RBBoxCustomTriangleMeshDetector::testTriangle(const RBTriangle& triangle, f
         const float distance = points->normal.dot(points->onB - points->onA);
         const Point nearest = points->onA - points->normal * (witnessLiftShare * getCollisionEpsilon());
         if (distance <= s_maximumMovement) {
-            overlap =
-                findFootprint(box, triangle, s_objectInTriangleFrame, s_objectFrame.transformToLocal(nearest),
-                              s_objectFrame.transformToLocal(points->normal));
+            overlap = findFootprint(box, triangle, s_objectInTriangleFrame, s_objectFrame, nearest,
+                                    s_objectFrame.transformToLocal(points->normal));
         }
         if (!overlap)
             reportClosestPoint(points->onA, points->onB, points->normal);

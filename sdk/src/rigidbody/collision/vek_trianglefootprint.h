@@ -34,14 +34,17 @@ inline constexpr float flushSine = 0.0175f;
 /// parallel to it to within `flushSine`. Only then do the corners of a face that lies over level ground hold
 /// it all; where the ground folds under a leaning shape, as at a gentle crest, the closest points do.
 inline bool liesFlush(const ClipPolygon& feature, const Direction& faceNormal) {
-    const auto [low, high] =
-        std::minmax_element(feature.begin(), feature.end(), [&](const Point& a, const Point& b) {
-            return faceNormal.dot(a) < faceNormal.dot(b);
-        });
+    float low = maxFloat;
+    float high = -maxFloat;
     float reachSquared = 0;
-    for (const Point& corner : feature)
-        reachSquared = std::max(reachSquared, corner.getSquaredDistanceTo(*low));
-    return square(faceNormal.dot(*high - *low)) <= square(flushSine) * reachSquared;
+    for (const Point& corner : feature) {
+        const float height = faceNormal.dot(corner);
+        low = std::min(low, height);
+        high = std::max(high, height);
+        reachSquared = std::max(reachSquared, corner.getSquaredDistanceTo(feature[0]));
+    }
+    // The farthest corner from the first is at least half as far as the two farthest apart.
+    return square(high - low) <= square(flushSine) * reachSquared;
 }
 
 /// The prism that stands on a triangle, and the marks of the triangle's edges and vertices, in the frame in
@@ -69,14 +72,18 @@ public:
         // Most shapes lie wholly over a triangle or wholly beside it, and then there is nothing to cut.
         bool isInside = true;
         for (const Wall& wall : m_walls) {
-            const auto height = [&](const Point& point) { return wall.inward.dot(point - wall.start); };
-            if (std::all_of(feature.begin(), feature.end(),
-                            [&](const Point& point) { return height(point) < 0; })) {
+            float low = maxFloat;
+            float high = -maxFloat;
+            for (const Point& point : feature) {
+                const float height = wall.inward.dot(point - wall.start);
+                low = std::min(low, height);
+                high = std::max(high, height);
+            }
+            if (high < 0) {
                 feature.clear();
                 return false;
             }
-            isInside = isInside && std::all_of(feature.begin(), feature.end(),
-                                               [&](const Point& point) { return height(point) > 0; });
+            isInside = isInside && low > 0;
         }
         if (isInside)
             return true;
