@@ -72,18 +72,14 @@ public:
         // Most shapes lie wholly over a triangle or wholly beside it, and then there is nothing to cut.
         bool isInside = true;
         for (const Wall& wall : m_walls) {
-            float low = maxFloat;
-            float high = -maxFloat;
-            for (const Point& point : feature) {
-                const float height = wall.inward.dot(point - wall.start);
-                low = std::min(low, height);
-                high = std::max(high, height);
-            }
-            if (high < 0) {
+            const auto height = [&](const Point& point) { return wall.inward.dot(point - wall.start); };
+            if (std::all_of(feature.begin(), feature.end(),
+                            [&](const Point& point) { return height(point) < 0; })) {
                 feature.clear();
                 return false;
             }
-            isInside = isInside && low > 0;
+            isInside = isInside && std::all_of(feature.begin(), feature.end(),
+                                               [&](const Point& point) { return height(point) > 0; });
         }
         if (isInside)
             return true;
