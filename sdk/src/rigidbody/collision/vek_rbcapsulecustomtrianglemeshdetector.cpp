@@ -67,7 +67,7 @@ void RBCapsuleCustomTriangleMeshDetector::testTriangle(const RBTriangle& cached,
 }
 
 // The closest points alone give a capsule that lies on a triangle one contact a step, anywhere along its
-// axis, so that the two that are kept may lie at one end, and it rocks. Where it lies level over the
+// axis, so that the two that are kept may lie at one end, and it rocks. Where it lies flush over the
 // triangle's face, it stands instead on the ends of the part of its axis that lies over the triangle, as on a
 // box.
 bool RBCapsuleCustomTriangleMeshDetector::reportFootprint(const RBTriangle& triangle, const LineSegment& axis,
@@ -90,7 +90,7 @@ bool RBCapsuleCustomTriangleMeshDetector::reportFootprint(const RBTriangle& tria
         return true;
     }
 
-    // The side of the level axis, whichever way the triangle is wound.
+    // The side of the flush axis, whichever way the triangle is wound.
     const Point& onPlane = triangle.getTriangle().getOrigin();
     const Direction up = faceNormal.dot(axis.getPointAt(0.5f) - onPlane) < 0 ? -faceNormal : faceNormal;
     // The triangle keeps the distance of the contact reported last, which should be the nearest.
