@@ -54,7 +54,9 @@ inline void loadGrid(RBHeightFieldGeometry& field, int cells, float size, const 
     field.loadGeometry(heights.data(), cells + 1, cells + 1, size, size);
 }
 
-inline void loadGrid(RBTriangleMeshGeometry& mesh, int cells, float size, const HeightFunction& height) {
+/// With `isSoup`, every triangle has vertices of its own, as meshes exported with a normal per face do.
+inline void loadGrid(RBTriangleMeshGeometry& mesh, int cells, float size, const HeightFunction& height,
+                     bool isSoup = false) {
     std::vector<int> indices;
     for (int row = 0; row < cells; ++row) {
         for (int column = 0; column < cells; ++column) {
@@ -63,7 +65,15 @@ inline void loadGrid(RBTriangleMeshGeometry& mesh, int cells, float size, const 
             indices.insert(indices.end(), {near, far, near + 1, near + 1, far, far + 1});
         }
     }
-    const std::vector<Point> points = gridPoints(cells, size, height);
+    std::vector<Point> points = gridPoints(cells, size, height);
+    if (isSoup) {
+        std::vector<Point> corners;
+        for (int& index : indices) {
+            corners.push_back(points[static_cast<std::size_t>(index)]);
+            index = static_cast<int>(corners.size()) - 1;
+        }
+        points = std::move(corners);
+    }
     mesh.loadGeometry(points.data(), static_cast<unsigned>(points.size()), indices.data(),
                       static_cast<unsigned>(indices.size() / 3));
 }

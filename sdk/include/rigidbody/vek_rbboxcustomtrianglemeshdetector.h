@@ -6,8 +6,9 @@ namespace vek {
 
 /// Collides a triangle source, as element 1, with a box.
 ///
-/// A triangle that is apart from the box gives their closest points. One that overlaps it gives a patch of
-/// contacts along the axis of least penetration. Four contacts with nearly the same normal are kept.
+/// A triangle that is apart from the box gives their closest points, or where the box's face or edge lies
+/// flush over the triangle's face, the corners of it that do. One that overlaps it gives a patch of contacts
+/// along the axis of least penetration. Four contacts with nearly the same normal are kept.
 class VEK_API RBBoxCustomTriangleMeshDetector : public RBCustomTriangleMeshCollisionDetector {
     VEK_ITEM(RBBoxCustomTriangleMeshDetector, RBCustomTriangleMeshCollisionDetector, 2069)
 
@@ -26,7 +27,6 @@ protected:
 
 private:
     void testTriangle(const RBTriangle& triangle, float cubeHalfSize);
-    void reportPenetration(const Triangle& inMeshFrame);
 };
 
 } // namespace vek

@@ -9,8 +9,11 @@ namespace vek {
 
 /// Collides a triangle source, as element 1, with a convex polyhedron.
 ///
-/// Each triangle gives at most one contact in a step. One that cuts the polyhedron pushes it along its
-/// normal, to the side on which the polyhedron reaches farther, but only if an edge passes over or under it.
+/// A triangle that is apart from the polyhedron gives their closest points, or where a face of the polyhedron
+/// lies flush on the triangle's, the corners of the part of it that lies over the triangle. One that cuts the
+/// polyhedron gives one contact, which pushes the polyhedron along the triangle's normal, to the side on
+/// which it reaches farther, but only if an edge passes over or under the triangle. Four contacts with nearly
+/// the same normal are kept.
 class VEK_API RBConvexPolyhedronCustomTriangleMeshDetector : public RBCustomTriangleMeshCollisionDetector {
     VEK_ITEM(RBConvexPolyhedronCustomTriangleMeshDetector, RBCustomTriangleMeshCollisionDetector, 2064)
 
@@ -24,6 +27,8 @@ private:
     void detect(const RBConvexPolyhedronGeometry& polyhedron);
     void testTriangle(const RBConvexPolyhedronGeometry& polyhedron, const RBClippedTriangle& clipped);
     void handlePenetration(const RBConvexPolyhedronGeometry& polyhedron, const Triangle& triangle);
+    bool reportFootprint(const RBConvexPolyhedronGeometry& polyhedron, const RBTriangle& triangle,
+                         const Point& nearest, const Direction& normal, float distance);
 
     RBVertexHint m_cachedSupport;
 };

@@ -47,6 +47,12 @@ protected:
     void reportClosestPoint(const Point& point1, const Point& point2, const Direction& normal,
                             float s = unknownParameter, float t = unknownParameter);
 
+    /// Reports no contact with the current triangle, whose neighbours hold the shape, but the distance to it,
+    /// so that it is not tested again too soon.
+    void reportDistance(float distance) {
+        m_triangles.reportClosestFeature(RBTriangleContactManager::Feature::Face, 0, distance);
+    }
+
     /// Adds the contacts to the step.
     void finish();
 

@@ -3,6 +3,7 @@
 #include "rigidbody/vek_rbcontactmanager.h"
 #include "rigidbody/vek_rbtrianglemanager.h"
 
+#include <optional>
 #include <utility>
 
 namespace vek {
@@ -17,9 +18,9 @@ namespace vek {
 ///     manager.finish(dt);
 ///
 /// A triangle is handed out only when the shape may have covered the distance last reported for it. A contact
-/// on an edge or a vertex is dropped when a neighbouring triangle has a closer feature, so that shapes slide
-/// over the seams of a mesh. All managers share the state of a step: one must finish before the next begins.
-/// A copy has neither triangles nor contacts.
+/// on an edge or a vertex is dropped when a neighbouring triangle has a closer feature, and one on a flat
+/// edge or vertex takes the face's normal, so that shapes slide over the seams of a mesh. All managers share
+/// the state of a step: one must finish before the next begins. A copy has neither triangles nor contacts.
 class VEK_API RBTriangleContactManager {
     VEK_ALLOCATED(RBTriangleContactManager)
 
@@ -69,12 +70,12 @@ public:
 
     /// Reports a contact on the feature reported last, in world space. `point2`, `body` and `material` are
     /// the shape's. On a triangle whose source knows its neighbours (`RBTriangle::getFlatFeatures`), a
-    /// contact that is not along the triangle's normal and has a gap of 0 or more is dropped where
-    /// `point1` lies on a flat edge or vertex, since a neighbour in the same plane holds the shape; where
-    /// the shape has no other contact left, as over the crest of a gently curved surface, these stay as
-    /// they are. Any other such contact whose `normal` leans over a flat edge or vertex takes the
-    /// triangle's normal, on the side of the centre of the box given to `begin`, and its gap is measured
-    /// along that.
+    /// contact whose `normal` is not the triangle's takes the triangle's normal, on the side that `normal`
+    /// points to, where `point1` lies on a flat edge or vertex (one reported as the face's then counts as
+    /// that edge's or vertex's), or where it lies within the face and `normal` leans over a flat edge or
+    /// vertex (for a shape sunk in, wherever it lies). It keeps `point1` and its gap along `normal`, and
+    /// its point on the shape moves to that gap along the new normal. Contacts on other edges and vertices
+    /// (steps, ridges, borders) keep their normals.
     void reportContact(const Point& point1, const Point& point2, const Direction& normal, RigidBody* body,
                        RBMaterial* material);
 
@@ -100,14 +101,13 @@ private:
     static Array<unsigned>& getVoidedEdges();
     static Array<unsigned>& getVoidedVertices();
     static Array<Contact>& getContacts();
-    /// The contacts left out for lying on a flat edge or vertex, kept for a shape that has no other.
-    static Array<Contact>& getCoveredContacts();
 
     RigidBody* getTriangleBody() const;
     RBCustomTriangleMeshGeometry* getTriangleGeometry() const;
 
     static std::pair<Feature, int> findFeatureAt(float s, float t);
-    bool straighten(Direction& normal, const Point& point1, const Frame& meshFrame, bool penetrates) const;
+    std::optional<Direction> findSurfaceNormal(const Vector& lean, const Point& point1, bool penetrates);
+    void takeRimFeature(Feature feature, int number) const;
     void insertCandidates();
     void insert(const Contact& candidate);
 

@@ -210,22 +210,39 @@ TEST(MeshDetectors, LandWithoutFrictionAndWithoutBeingThrownSideways) {
     }
 }
 
-/// How far a turned box that slides over level ground at 3 m/s with a friction of 0.25 goes, and the
+/// A body of half size 0.5 that collides as a box or as a polyhedron, and how near its slides over a mesh
+/// come to those over a box: a polyhedron stands on fewer of its corners and goes up to 3 cm less.
+struct Cube {
+    std::function<RigidBody*(World&, const Frame&)> add;
+    float slideTolerance;
+};
+const Cube cubes[] = {
+    {[](World& world, const Frame& pose) {
+         return world.addBox(pose, {0.5f, 0.5f, 0.5f});
+     },
+     0.02f},
+    {[](World& world, const Frame& pose) {
+         return addPolyhedron(world, pose, {0.5f, 0.5f, 0.5f});
+     },
+     0.03f},
+};
+
+/// How far a turned cube that slides over level ground at 3 m/s with a friction of 0.25 goes, and the
 /// least upward part of its contacts' normals on the way.
 struct Slide {
     float distance = 0;
     float leastUpward = 1;
 };
 
-Slide slideBox(const std::function<void(World&)>& addGround, float angle) {
+Slide slideCube(const Cube& addCube, const std::function<void(World&)>& addGround, float angle) {
     World world;
     world.material->setNominalStaticFriction(0.5f);
     world.material->setNominalDynamicFriction(0.5f);
     addGround(world);
     Frame pose(Point(-0.9f, 0.5f, 2.4f));
     pose.rotate({0, angle, 0}, pose.getOrigin());
-    RigidBody* box = world.addBox(pose, {0.5f, 0.5f, 0.5f});
-    box->setVelocity({3, 0, 0}, true);
+    RigidBody* cube = addCube.add(world, pose);
+    cube->setVelocity({3, 0, 0}, true);
     Slide slide;
     for (int step = 0; step < 120; ++step) {
         world.step();
@@ -234,37 +251,90 @@ Slide slideBox(const std::function<void(World&)>& addGround, float angle) {
                 slide.leastUpward = std::min(slide.leastUpward, std::abs(contact->getAxis().getY()));
         }
     }
-    slide.distance = box->getOrigin().getX() + 0.9f;
+    slide.distance = cube->getOrigin().getX() + 0.9f;
     return slide;
 }
 
-TEST(MeshDetectors, LetABoxSlideOverTheSeamsAsOverABox) {
-    for (const float angle : {0.3f, 0.7f}) {
-        const Slide onBox = slideBox([](World& world) { world.addFloor(); }, angle);
-        // Sliding stops after v² / (2 µ g), and a little later for the time it takes to settle.
-        ASSERT_NEAR(onBox.distance, 1.8f, 0.1f);
-        for (const ElementId kind : triangleSources) {
-            for (const int cells : {20, 40}) {
-                SCOPED_TRACE(testing::Message() << static_cast<int>(kind) << " " << angle << " " << cells);
-                const Slide onMesh = slideBox([&](World& world) { addTerrain(world, kind, cells); }, angle);
-                EXPECT_NEAR(onMesh.distance, onBox.distance, 0.02f);
-                EXPECT_GT(onMesh.leastUpward, std::cos(0.01f));
+TEST(MeshDetectors, LetBoxesAndPolyhedraSlideOverTheSeamsAsOverABox) {
+    // Level ground of `cells` by `cells` squares from each source, and a mesh of the same triangles that
+    // share no vertices.
+    const std::function<void(World&, int)> grounds[] = {
+        [](World& world, int cells) { addTerrain(world, ElementId::HeightField, cells); },
+        [](World& world, int cells) { addTerrain(world, ElementId::TriangleMesh, cells); },
+        [](World& world, int cells) { addTerrain(world, ElementId::CustomTriangleMesh, cells); },
+        [](World& world, int cells) {
+            auto* soup = world.add<RBTriangleMeshGeometry>();
+            loadGrid(*soup, cells, 20, level, true);
+            world.addShape<RBTriangleMeshElement>(Point(), soup);
+        },
+    };
+    for (std::size_t shape = 0; shape < std::size(cubes); ++shape) {
+        for (const float angle : {0.3f, 0.7f}) {
+            const Slide onBox = slideCube(
+                cubes[shape], [](World& world) { world.addFloor(); }, angle);
+            // Sliding stops after v² / (2 µ g), and a little later for the time it takes to settle.
+            ASSERT_NEAR(onBox.distance, 1.8f, 0.1f);
+            for (std::size_t ground = 0; ground < std::size(grounds); ++ground) {
+                for (const int cells : {20, 40}) {
+                    SCOPED_TRACE(testing::Message() << "shape " << shape << " ground " << ground << " "
+                                                    << angle << " " << cells);
+                    const Slide onMesh = slideCube(
+                        cubes[shape], [&](World& world) { grounds[ground](world, cells); }, angle);
+                    EXPECT_NEAR(onMesh.distance, onBox.distance, cubes[shape].slideTolerance);
+                    EXPECT_GT(onMesh.leastUpward, std::cos(0.01f));
+                }
             }
         }
     }
 }
 
+TEST(MeshDetectors, LetAPlankSlideOverAGentleCrest) {
+    // A bump 3 cm high whose slopes rise by 3.5° over one cell each, so that all of its edges are flat.
+    constexpr float cell = 0.49f;
+    constexpr float crestHeight = 0.03f;
+    const HeightFunction bump = [](float x, float) {
+        return std::max(0.f, crestHeight - crestHeight / cell * std::abs(x));
+    };
+    constexpr float friction = 0.1f;
+    constexpr float speed = 3;
+    const Vector halfPlank(1, 0.05f, 0.2f);
+    for (const ElementId kind : triangleSources) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        World world;
+        world.material->setNominalStaticFriction(std::sqrt(friction));
+        world.material->setNominalDynamicFriction(std::sqrt(friction));
+        addTerrain(world, kind, 40, 40 * cell, bump);
+        const Point start(-3, halfPlank.getY() + 0.01f, 0);
+        RigidBody* plank = world.addBox(start, halfPlank);
+        plank->setVelocity({speed, 0, 0}, true);
+        float leastUpward = 1;
+        for (int step = 0; step < 240; ++step) {
+            world.step();
+            for (RBConstraint* row : world.module->getSolvedConstraints()) {
+                if (const auto* contact = itemCast<RBContactConstraint>(row))
+                    leastUpward = std::min(leastUpward, contact->getAxis().getY());
+            }
+        }
+        // On level ground it would go v² / (2 µ g) = 4.5, to x = 1.5: the crest must not hold it back, and
+        // it comes to rest beyond the bump.
+        EXPECT_GT(plank->getOrigin().getX(), cell);
+        EXPECT_GT(leastUpward, std::cos(0.1f));
+    }
+}
+
 TEST(MeshDetectors, KeepTheContactOfABallOnARidgeACrestOrTheBrowOfASlope) {
     // Ridges along x = 0 that turn by 53° and by 11°, both more than level ground may turn, and a crest
-    // that turns by 5.7°, which level ground may.
+    // that turns by 5.7°, which level ground may: there the contact takes the normal of a face beside it.
+    constexpr float crestSlope = 0.05f;
     const struct {
         const char* name;
         HeightFunction height;
         float x;
+        bool isFlat;
     } edges[] = {
-        {"ridge", [](float x, float) { return -0.5f * std::abs(x); }, 0.1f},
-        {"brow", [](float x, float) { return -0.2f * std::max(x, 0.f); }, 0.04f},
-        {"crest", [](float x, float) { return -0.05f * std::abs(x); }, 0.01f},
+        {"ridge", [](float x, float) { return -0.5f * std::abs(x); }, 0.1f, false},
+        {"brow", [](float x, float) { return -0.2f * std::max(x, 0.f); }, 0.04f, false},
+        {"crest", [](float x, float) { return -crestSlope * std::abs(x); }, 0.01f, true},
     };
     constexpr float radius = 0.5f;
     constexpr float gap = 0.005f;
@@ -280,7 +350,9 @@ TEST(MeshDetectors, KeepTheContactOfABallOnARidgeACrestOrTheBrowOfASlope) {
             const auto contacts = findContacts(world, world.addSphere(centre, radius));
             EXPECT_FALSE(contacts.empty());
             for (const Touch& contact : contacts) {
-                EXPECT_TRUE(isNear(contact.normal, (centre - onRidge).normalize()));
+                const Vector face =
+                    Vector(std::copysign(crestSlope, contact.normal.getX()), 1, 0).normalize();
+                EXPECT_TRUE(isNear(contact.normal, edge.isFlat ? face : (centre - onRidge).normalize()));
                 EXPECT_NEAR(contact.error, gap, 1e-4f);
             }
         }

@@ -172,7 +172,10 @@ TEST(TriangleSources, MarkTheEdgesAndVerticesWhereTheGroundIsFlat) {
         loadGrid(field, 4, 20, height);
         Mesh mesh;
         loadGrid(mesh, 4, 20, height);
-        // The same mesh with every other triangle wound the other way, so facing down.
+        // The same mesh as a soup, each triangle with vertices of its own, and the same mesh with every
+        // other triangle wound the other way, so facing down.
+        Mesh soup;
+        loadGrid(soup, 4, 20, height, true);
         Mesh turned;
         const std::vector<Point> points = gridPoints(4, 20, height);
         std::vector<int> corners;
@@ -188,9 +191,12 @@ TEST(TriangleSources, MarkTheEdgesAndVerticesWhereTheGroundIsFlat) {
         for (const RBCustomTriangleMeshGeometry* source :
              {static_cast<RBCustomTriangleMeshGeometry*>(&field),
               static_cast<RBCustomTriangleMeshGeometry*>(&mesh),
+              static_cast<RBCustomTriangleMeshGeometry*>(&soup),
               static_cast<RBCustomTriangleMeshGeometry*>(&turned)}) {
             SCOPED_TRACE(testing::Message() << roof.name << " " << source->getClassName()
-                                            << (source == &turned ? " turned" : ""));
+                                            << (source == &turned ? " turned"
+                                                : source == &soup ? " soup"
+                                                                  : ""));
             Array<RBTriangle> triangles;
             source->collectTriangles(AABB(Point(), {20, 20, 20}), &triangles, nullptr, nullptr);
             ASSERT_EQ(triangles.getCount(), 32u);
@@ -472,6 +478,20 @@ TEST(TriangleMesh, ReadsAnUnalignedQuantizedStripInPlace) {
     mesh.setExternalGeometry(mesh.getVerices(), reversed);
     EXPECT_TRUE(mesh.getLineIntersection({11, 3, 1}, {11, 0, 1}, nullptr, nullptr, nullptr, &index, &extra));
     EXPECT_EQ(extra, 6);
+}
+
+TEST(TriangleMesh, ATriangleWithAnIndexOutOfRangeHasNoNeighbours) {
+    // The second triangle's last corner stands for the origin, which lies in the plane of the first.
+    float vertices[] = {1, 0, 1, 3, 0, 1, 1, 0, 3};
+    std::int32_t indices[] = {0, 2, 1, 0, 1, 7};
+    Mesh mesh;
+    ASSERT_TRUE(mesh.loadExternalGeometry(
+        vertices, 3, 3 * sizeof(float), indices, 6, 3 * sizeof(std::int32_t), Mesh::VertexDataType::Float,
+        Mesh::IndexDataType::Int32, nullptr, nullptr, nullptr, Mesh::ExtraDataType::Int32));
+    const Array<RBTriangle> triangles = collect(mesh);
+    ASSERT_EQ(triangles.getCount(), 2u);
+    for (const RBTriangle& triangle : triangles)
+        EXPECT_EQ(triangle.getFlatFeatures(), 0);
 }
 
 TEST(TriangleMesh, MaterialsAreCopiedWithItAndDroppedByASecondLoad) {

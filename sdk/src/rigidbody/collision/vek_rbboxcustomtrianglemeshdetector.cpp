@@ -1,11 +1,14 @@
 #include "rigidbody/vek_rbboxcustomtrianglemeshdetector.h"
 
 #include "rigidbody/collision/vek_boxfeature.h"
+#include "rigidbody/collision/vek_trianglefootprint.h"
 #include "rigidbody/collision/vek_witnesspoints.h"
 #include "rigidbody/vek_gjkcontext.h"
 #include "rigidbody/vek_rbclippedtriangle.h"
 #include "vek_plane.h"
 #include "vek_profiler.h"
+
+#include <optional>
 
 namespace vek {
 
@@ -105,24 +108,6 @@ Point closestLineParameters(const Point& a0, const Point& a1, const Point& b0, c
     return a0 + u * ((offset.dot(u) * w.dot(w) - offset.dot(w) * w.dot(u)) / determinant);
 }
 
-/// Cuts a segment to the side of a plane that `inward` points to. True if nothing is left.
-bool segmentPlaneIntersection(const Point& onPlane, const Vector& inward, Point& low, Point& high) {
-    float lowHeight = inward.dot(low - onPlane);
-    float highHeight = inward.dot(high - onPlane);
-    if (lowHeight > highHeight) {
-        std::swap(low, high);
-        std::swap(lowHeight, highHeight);
-    }
-    const float span = highHeight - lowHeight;
-    if (span < clipTolerance)
-        return lowHeight <= 0;
-    if (highHeight < 0)
-        return true;
-    if (lowHeight < 0)
-        low += (high - low) * (-lowHeight / span);
-    return false;
-}
-
 /// Where a box and a triangle overlap, in the box's frame.
 struct Overlap {
     /// From the box towards the triangle.
@@ -147,25 +132,12 @@ Overlap overlapAtBoxFace(const RBBoxGeometry& box, const Triangle& triangle, int
 }
 
 /// The part of the box's deepest corner, edge or face that lies over the triangle.
-Overlap overlapAtTriangleFace(const RBBoxGeometry& box, const Triangle& triangle, float side) {
-    const Direction faceNormal = triangle.getNormal();
+Overlap overlapAtTriangleFace(const RBBoxGeometry& box, const RBTriangle& triangle, float side) {
+    const Direction faceNormal = triangle.getTriangle().getNormal();
     const Direction normal(faceNormal * side, true);
-    Overlap overlap{normal, findDeepestFeature(box, normal), Plane(triangle.getOrigin(), -normal)};
-
-    ClipPolygon& points = overlap.points;
-    const int cornerCount = points.getCount();
-    for (int edge = 0; edge < 3; ++edge) {
-        const Point& start = vertexOf(triangle, edge);
-        Vector inward = (vertexOf(triangle, edge + 1) - start).cross(faceNormal);
-        if (inward.dot(vertexOf(triangle, edge + 2) - start) < 0)
-            inward = -inward;
-
-        if (cornerCount > 2)
-            clipPolygonToPlane(start, inward, points);
-        else if (cornerCount == 2 ? segmentPlaneIntersection(start, inward, points[0], points[1])
-                                  : inward.dot(points[0] - start) < 0)
-            points.clear();
-    }
+    Overlap overlap{normal, findDeepestFeature(box, normal),
+                    Plane(triangle.getTriangle().getOrigin(), -normal)};
+    TrianglePrism(triangle, faceNormal).cut(overlap.points);
     return overlap;
 }
 
@@ -182,14 +154,51 @@ Overlap overlapAtEdges(const RBBoxGeometry& box, const Triangle& triangle, int b
     return overlap;
 }
 
-Overlap findOverlap(const RBBoxGeometry& box, const Triangle& triangle, int signedAxis) {
+Overlap findOverlap(const RBBoxGeometry& box, const RBTriangle& triangle, int signedAxis) {
     const int axis = std::abs(signedAxis);
     const float side = signedAxis < 0 ? -1 : 1;
     if (axis < triangleFace)
-        return overlapAtBoxFace(box, triangle, axis - firstBoxFace, side);
+        return overlapAtBoxFace(box, triangle.getTriangle(), axis - firstBoxFace, side);
     if (axis == triangleFace)
         return overlapAtTriangleFace(box, triangle, side);
-    return overlapAtEdges(box, triangle, (axis - firstEdgePair) % 3, (axis - firstEdgePair) / 3, side);
+    return overlapAtEdges(box, triangle.getTriangle(), (axis - firstEdgePair) % 3, (axis - firstEdgePair) / 3,
+                          side);
+}
+
+/// The triangle in the parent space of `frame`, with the marks of its edges and vertices.
+RBTriangle placeInFrame(const RBTriangle& triangle, const Frame& frame) {
+    const auto place = [&](unsigned vertex) {
+        return frame.transformToLocal(triangle.getTriangle().getVertex(vertex));
+    };
+    RBTriangle placed(place(0), place(1), place(2), triangle.getIndex(), triangle.getExtraData(), nullptr);
+    placed.setFlatFeatures(triangle.getFlatFeatures());
+    return placed;
+}
+
+/// The closest points alone give a box that lies on a triangle one contact in a step, and it rocks on the one
+/// or two that are kept. Where the triangle's face is nearest, along `normal` from the triangle's point
+/// `nearest` towards the box, the box stands instead on the part of its deepest face or edge that lies over
+/// the triangle, as it does on another box, if that lies flush with the triangle. The part is empty where the
+/// neighbours hold the box. The triangle is in the mesh's frame, `boxInMesh` places the box there, `nearest`
+/// is in the world, which `boxFrame` places the box in, and all else is in the box's frame.
+std::optional<Overlap> findFootprint(const RBBoxGeometry& box, const RBTriangle& inMeshFrame,
+                                     const Frame& boxInMesh, const Frame& boxFrame, const Point& nearest,
+                                     const Vector& normal) {
+    const Direction faceNormal = boxInMesh.transformToLocal(inMeshFrame.getTriangle().getNormal());
+    const float alignment = faceNormal.dot(normal);
+    if (!(std::abs(alignment) > RBTriangle::flatCosine))
+        return std::nullopt;
+    const Direction towardsTriangle(faceNormal * (alignment < 0 ? 1.f : -1.f), true);
+    ClipPolygon feature = findDeepestFeature(box, towardsTriangle);
+    // A corner alone is what the closest points give.
+    if (feature.getCount() == 1 || !liesFlush(feature, faceNormal))
+        return std::nullopt;
+
+    const RBTriangle triangle = placeInFrame(inMeshFrame, boxInMesh);
+    const TrianglePrism prism(triangle, faceNormal);
+    if (!prism.cutFootprint(feature) && !prism.isOnFlatRim(boxFrame.transformToLocal(nearest)))
+        return std::nullopt;
+    return Overlap{towardsTriangle, feature, Plane(triangle.getTriangle().getOrigin(), -towardsTriangle)};
 }
 
 } // namespace
@@ -218,25 +227,34 @@ void RBBoxCustomTriangleMeshDetector::testTriangle(const RBTriangle& triangle, f
     const GjkContext<RBClippedTriangle, RBBoxGeometry> gjk(
         s_triangleFrame, s_objectFrame, &clipped, &getGeometry2<RBBoxGeometry>(), clipped.getFirstPoint(),
         Point(), maxIterations, true);
-    if (gjk.overlaps())
-        reportPenetration(triangle.getTriangle());
-    else if (const auto points =
-                 findWitnessPoints(gjk, s_triangleFrame, s_objectFrame, getCollisionEpsilon()))
-        reportClosestPoint(points->onA, points->onB, points->normal);
-}
 
-void RBBoxCustomTriangleMeshDetector::reportPenetration(const Triangle& inMeshFrame) {
-    const auto inBoxFrame = [&](unsigned vertex) {
-        return s_objectInTriangleFrame.transformToLocal(inMeshFrame.getVertex(vertex));
-    };
-    const RBTriangle triangle(inBoxFrame(0), inBoxFrame(1), inBoxFrame(2), 0, 0, nullptr);
     const auto& box = getGeometry2<RBBoxGeometry>();
-    const Overlap overlap =
-        findOverlap(box, triangle.getTriangle(), findSeparatingAxis(triangle, Vector(box.getCorner())));
+    std::optional<Overlap> overlap;
+    if (gjk.overlaps()) {
+        const RBTriangle inBoxFrame = placeInFrame(triangle, s_objectInTriangleFrame);
+        overlap = findOverlap(box, inBoxFrame, findSeparatingAxis(inBoxFrame, Vector(box.getCorner())));
+    } else if (const auto points =
+                   findWitnessPoints(gjk, s_triangleFrame, s_objectFrame, getCollisionEpsilon())) {
+        // A triangle farther than the shapes can come in this step gives no contact, only its distance.
+        const float distance = points->normal.dot(points->onB - points->onA);
+        const Point nearest = points->onA - points->normal * (witnessLiftShare * getCollisionEpsilon());
+        if (distance <= s_maximumMovement) {
+            overlap = findFootprint(box, triangle, s_objectInTriangleFrame, s_objectFrame, nearest,
+                                    s_objectFrame.transformToLocal(points->normal));
+        }
+        if (!overlap)
+            reportClosestPoint(points->onA, points->onB, points->normal);
+        else if (overlap->points.isEmpty())
+            reportDistance(distance);
+    }
+    if (!overlap)
+        return;
 
-    const Direction normal = s_objectFrame.transformToParent(-overlap.normal);
-    for (const Point& point : overlap.points) {
-        const float error = overlap.surface.getNormalProjection(point) - 0.5f * getCollisionEpsilon();
+    // The triangle keeps the distance of the contact reported last, which should be the nearest.
+    putFarthestLast(overlap->points, overlap->normal);
+    const Direction normal = s_objectFrame.transformToParent(-overlap->normal);
+    for (const Point& point : overlap->points) {
+        const float error = overlap->surface.getNormalProjection(point) - 0.5f * getCollisionEpsilon();
         const Point middle = s_objectFrame.transformToParent(point);
         const Vector halfway = normal * (0.5f * error);
         reportClosestPoint(middle - halfway, middle + halfway, normal);

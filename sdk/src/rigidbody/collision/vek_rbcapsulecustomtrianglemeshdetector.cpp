@@ -1,5 +1,6 @@
 #include "rigidbody/vek_rbcapsulecustomtrianglemeshdetector.h"
 
+#include "rigidbody/collision/vek_trianglefootprint.h"
 #include "rigidbody/vek_rbcapsulegeometry.h"
 #include "vek_linesegment.h"
 #include "vek_profiler.h"
@@ -23,14 +24,15 @@ void RBCapsuleCustomTriangleMeshDetector::onInteract(float dt) {
     const Vector halfAxis = s_objectInTriangleFrame.transformToParent(capsule.getExtent());
     const LineSegment axis(s_objectInTriangleFrame.getOrigin() - halfAxis, halfAxis * 2);
     while (const RBCachedTriangle* cached = getNextTriangle())
-        testTriangle(cached->getRBTriangle().getTriangle(), axis, capsule.getRadius());
+        testTriangle(cached->getRBTriangle(), axis, capsule.getRadius());
     finish();
     centreContacts(s_triangleFrame.transformToParent(axis));
 }
 
 /// The triangle and the axis are in the mesh's frame.
-void RBCapsuleCustomTriangleMeshDetector::testTriangle(const Triangle& triangle, const LineSegment& axis,
+void RBCapsuleCustomTriangleMeshDetector::testTriangle(const RBTriangle& cached, const LineSegment& axis,
                                                        float radius) {
+    const Triangle& triangle = cached.getTriangle();
     float along = 0;
     float s = 0;
     float t = 0;
@@ -57,7 +59,48 @@ void RBCapsuleCustomTriangleMeshDetector::testTriangle(const Triangle& triangle,
 
     const Point onAxis = s_triangleFrame.transformToParent(axis.getPointAt(along));
     const Direction normal = getNormalBetween(onTriangle, onAxis);
-    reportClosestPoint(onTriangle, onAxis - normal * radius, normal, s, t);
+    // A triangle farther than the shapes can come in this step gives no contact, only its distance.
+    const float distance = normal.dot(onAxis - onTriangle) - radius;
+    if (!(distance <= s_maximumMovement) ||
+        !reportFootprint(cached, axis, triangle.getPointAt(s, t), radius, normal, distance))
+        reportClosestPoint(onTriangle, onAxis - normal * radius, normal, s, t);
+}
+
+// The closest points alone give a capsule that lies on a triangle one contact a step, anywhere along its
+// axis, so that the two that are kept may lie at one end, and it rocks. Where it lies flush over the
+// triangle's face, it stands instead on the ends of the part of its axis that lies over the triangle, as on a
+// box.
+bool RBCapsuleCustomTriangleMeshDetector::reportFootprint(const RBTriangle& triangle, const LineSegment& axis,
+                                                          const Point& nearest, float radius,
+                                                          const Direction& normal, float distance) {
+    const Direction faceNormal = triangle.getTriangle().getNormal();
+    if (!(std::abs(s_triangleFrame.transformToParent(faceNormal).dot(normal)) > RBTriangle::flatCosine))
+        return false;
+
+    ClipPolygon ends;
+    ends.append(axis.getOrigin());
+    ends.append(axis.getEndPoint());
+    if (!liesFlush(ends, faceNormal))
+        return false;
+    const TrianglePrism prism(triangle, faceNormal);
+    if (!prism.cutFootprint(ends) && !prism.isOnFlatRim(nearest))
+        return false;
+    if (ends.isEmpty()) {
+        reportDistance(distance);
+        return true;
+    }
+
+    // The side of the flush axis, whichever way the triangle is wound.
+    const Point& onPlane = triangle.getTriangle().getOrigin();
+    const Direction up = faceNormal.dot(axis.getPointAt(0.5f) - onPlane) < 0 ? -faceNormal : faceNormal;
+    // The triangle keeps the distance of the contact reported last, which should be the nearest.
+    putFarthestLast(ends, -up);
+    const Direction upward = s_triangleFrame.transformToParent(up);
+    for (const Point& end : ends) {
+        const Point centre = s_triangleFrame.transformToParent(end);
+        reportClosestPoint(centre - upward * up.dot(end - onPlane), centre - upward * radius, upward);
+    }
+    return true;
 }
 
 } // namespace vek

@@ -1,6 +1,8 @@
 #include "rigidbody/vek_rbconvexpolyhedroncustomtrianglemeshdetector.h"
 
 #include "rigidbody/collision/vek_edgeclip.h"
+#include "rigidbody/collision/vek_facepatch.h"
+#include "rigidbody/collision/vek_trianglefootprint.h"
 #include "rigidbody/collision/vek_witnesspoints.h"
 #include "vek_profiler.h"
 
@@ -56,6 +58,7 @@ Extremes findExtremes(const Polyhedron& polyhedron, const Triangle& triangle, co
 void RBConvexPolyhedronCustomTriangleMeshDetector::onInsert() {
     RBCustomTriangleMeshCollisionDetector::onInsert();
     m_cachedSupport.reset();
+    setMaximumContactCount(patchSize);
 }
 
 void RBConvexPolyhedronCustomTriangleMeshDetector::onInteract(float dt) {
@@ -90,8 +93,60 @@ void RBConvexPolyhedronCustomTriangleMeshDetector::testTriangle(const Polyhedron
         handlePenetration(polyhedron,
                           s_objectInTriangleFrame.transformToLocal(clipped.getRBTriangle().getTriangle()));
     else if (const auto closest =
-                 findWitnessPoints(gjk, s_objectFrame, s_triangleFrame, getCollisionEpsilon()))
-        reportClosestPoint(closest->onB, closest->onA, -closest->normal);
+                 findWitnessPoints(gjk, s_objectFrame, s_triangleFrame, getCollisionEpsilon())) {
+        const float distance = closest->normal.dot(closest->onB - closest->onA);
+        const Point nearest = closest->onB + closest->normal * (witnessLiftShare * getCollisionEpsilon());
+        // A triangle farther than the shapes can come in this step gives no contact, only its distance.
+        if (!(distance <= s_maximumMovement) ||
+            !reportFootprint(polyhedron, clipped.getRBTriangle(), s_triangleFrame.transformToLocal(nearest),
+                             -closest->normal, distance))
+            reportClosestPoint(closest->onB, closest->onA, -closest->normal);
+    }
+}
+
+// The closest points alone give a polyhedron that lies on a triangle one contact in a step, and it rocks on
+// the one or two that are kept. Where its face lies flush on the triangle's, it stands instead on the corners
+// of the part of that face that lies over the triangle, as it does on another polyhedron.
+bool RBConvexPolyhedronCustomTriangleMeshDetector::reportFootprint(const Polyhedron& polyhedron,
+                                                                   const RBTriangle& triangle,
+                                                                   const Point& nearest,
+                                                                   const Direction& normal, float distance) {
+    const Direction faceNormal = triangle.getTriangle().getNormal();
+    const float alignment = s_triangleFrame.transformToParent(faceNormal).dot(normal);
+    if (!(std::abs(alignment) > RBTriangle::flatCosine))
+        return false;
+    // The kernel's last support lies farthest towards the triangle.
+    const auto [face, cosine] = findFacingFace(m_cachedSupport.get(polyhedron).vertex,
+                                               s_objectFrame.transformToLocal(-Vector(normal)));
+    if (!face || cosine < patchFaceCosine)
+        return false;
+
+    const Direction up = alignment < 0 ? -faceNormal : faceNormal;
+    // The face lies flush when its normal is the triangle's reversed, to within the cosine of `flushSine`.
+    const float flushCosine = 1 - 0.5f * square(flushSine);
+    if (!(-up.dot(s_objectInTriangleFrame.transformToParent(face->plane.getNormal())) > flushCosine))
+        return false;
+    ClipPolygon footprint = placeCorners(*face, s_objectInTriangleFrame);
+    const TrianglePrism prism(triangle, faceNormal);
+    if (!prism.cutFootprint(footprint) && !prism.isOnFlatRim(nearest))
+        return false;
+    if (footprint.isEmpty()) {
+        reportDistance(distance);
+        return true;
+    }
+    keepWidestCorners(footprint, up);
+    // The triangle keeps the distance of the contact reported last, which should be the nearest.
+    putFarthestLast(footprint, -up);
+
+    const Point& onPlane = triangle.getTriangle().getOrigin();
+    const Direction upward = s_triangleFrame.transformToParent(up);
+    const float lift = witnessLiftShare * getCollisionEpsilon();
+    for (const Point& corner : footprint) {
+        const Point onPolyhedron = s_triangleFrame.transformToParent(corner);
+        const Point onTriangle = onPolyhedron - upward * up.dot(corner - onPlane);
+        reportClosestPoint(onTriangle + upward * lift, onPolyhedron - upward * lift, upward);
+    }
+    return true;
 }
 
 /// The triangle is in the polyhedron's frame.

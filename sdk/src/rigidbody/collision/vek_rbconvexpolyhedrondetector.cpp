@@ -1,7 +1,7 @@
 #include "rigidbody/vek_rbconvexpolyhedrondetector.h"
 
 #include "rigidbody/collision/vek_edgeclip.h"
-#include "rigidbody/collision/vek_slabclipping.h"
+#include "rigidbody/collision/vek_facepatch.h"
 #include "rigidbody/collision/vek_witnesspoints.h"
 #include "rigidbody/vek_gjkcontext.h"
 #include "vek_flushableobjectagent.h"
@@ -13,7 +13,6 @@ namespace {
 
 using Polyhedron = RBConvexPolyhedronGeometry;
 
-constexpr unsigned patchSize = 4;
 constexpr int maxIterations = 1000;
 
 /// A point inside the polyhedron, which its origin need not be.
@@ -31,52 +30,6 @@ const Array<Plane>& placeFacePlanes(const Polyhedron& polyhedron, const Frame& f
     for (const Polyhedron::Face& face : polyhedron.getFaces())
         planes.append(frame.transformToParent(face.plane));
     return planes;
-}
-
-/// Of the faces around `vertex`, the one whose outward normal lies nearest to `direction`, given in the
-/// polyhedron's space, and the cosine between the two. The vertex farthest along a direction lies on the face
-/// that is turned to it, if any is.
-std::pair<const Polyhedron::Face*, float> findFacingFace(const Polyhedron::Vertex* vertex,
-                                                         const Vector& direction) {
-    const Polyhedron::Face* facing = nullptr;
-    float cosine = -maxFloat;
-    if (!vertex)
-        return {facing, cosine};
-    for (const Polyhedron::Face* face : vertex->faces) {
-        if (const float alignment = face->plane.getNormal().dot(direction); alignment > cosine) {
-            facing = face;
-            cosine = alignment;
-        }
-    }
-    return {facing, cosine};
-}
-
-/// The corners of a face in the parent space of `frame`.
-ClipPolygon placeCorners(const Polyhedron::Face& face, const Frame& frame) {
-    ClipPolygon corners;
-    for (const Polyhedron::Vertex* vertex : face.vertices)
-        corners.append(vertex->getPoint(frame));
-    return corners;
-}
-
-/// Keeps at most `patchSize` corners of a patch that faces along `normal`, so that the contact manager, which
-/// keeps no more, need not trade one for another in every step: the deepest, the farthest from it, and the
-/// farthest on either side of the line between those two.
-void keepWidestCorners(ClipPolygon& patch, const Direction& normal) {
-    if (patch.getCount() <= static_cast<int>(patchSize))
-        return;
-    const auto farthest = [&](auto measure) {
-        return *std::max_element(patch.begin(), patch.end(),
-                                 [&](const Point& a, const Point& b) { return measure(a) < measure(b); });
-    };
-    const Point deepest = farthest([&](const Point& corner) { return -normal.dot(corner); });
-    const Point across = farthest([&](const Point& corner) { return (corner - deepest).getLengthSquared(); });
-    const Vector side = normal.cross(across - deepest);
-    const Point left = farthest([&](const Point& corner) { return side.dot(corner - deepest); });
-    const Point right = farthest([&](const Point& corner) { return -side.dot(corner - deepest); });
-    patch.clear();
-    for (const Point& corner : {deepest, left, across, right})
-        patch.append(corner);
 }
 
 } // namespace
@@ -123,8 +76,6 @@ void RBConvexPolyhedronDetector::detect() {
 // rock it. As two boxes do, the faces then touch at the corners of the one cut to the sides of the other.
 bool RBConvexPolyhedronDetector::reportFacePatch(const Frame& frame1, const Frame& frame2,
                                                  const Direction& normal, float distance) {
-    // As near to parallel as the faces that the box detector takes for a patch.
-    constexpr float faceCosine = 0.995f;
     if (!(distance < s_maximumMovement))
         return false;
 
@@ -133,7 +84,7 @@ bool RBConvexPolyhedronDetector::reportFacePatch(const Frame& frame1, const Fram
                                                  frame1.transformToLocal(Vector(normal)));
     const auto [face2, cosine2] = findFacingFace(m_cachedSupport2.get(getGeometry2<Polyhedron>()).vertex,
                                                  frame2.transformToLocal(-Vector(normal)));
-    if (!face1 || !face2 || std::min(cosine1, cosine2) < faceCosine)
+    if (!face1 || !face2 || std::min(cosine1, cosine2) < patchFaceCosine)
         return false;
     // Each side that cuts a convex polygon adds at most one corner to it.
     if (face1->vertices.getCount() + face2->vertices.getCount() >

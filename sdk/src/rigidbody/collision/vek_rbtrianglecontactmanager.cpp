@@ -4,6 +4,7 @@
 #include "vek_flushableobjectagent.h"
 #include "vek_remotedebug.h"
 
+#include <optional>
 #include <tuple>
 #include <utility>
 
@@ -30,6 +31,30 @@ private:
     bool m_sorted = false;
 };
 
+bool isFlat(const RBTriangle& triangle, RBTriangleContactManager::Feature feature, unsigned number) {
+    return feature == RBTriangleContactManager::Feature::Edge ? triangle.isEdgeFlat(number)
+                                                              : triangle.isVertexFlat(number);
+}
+
+/// Whether `lean` points over a flat vertex of the triangle, or over a flat edge whose ends lie equally far
+/// along it.
+bool leansOverFlatFeature(const RBTriangle& triangle, const Vector& lean) {
+    // The ends of an edge lie equally far when they differ by this share of its length.
+    constexpr float levelShare = 1e-3f;
+
+    const Triangle& corners = triangle.getTriangle();
+    float reach[3];
+    for (unsigned vertex = 0; vertex < 3; ++vertex)
+        reach[vertex] = lean.dot(Vector(corners.getVertex(vertex)));
+    const unsigned top = static_cast<unsigned>(std::max_element(reach, reach + 3) - reach);
+    const unsigned next = reach[(top + 1) % 3] >= reach[(top + 2) % 3] ? (top + 1) % 3 : (top + 2) % 3;
+    const float edgeLength = corners.getVertex(top).getDistanceTo(corners.getVertex(next));
+    const bool isOverEdge = reach[top] - reach[next] <= levelShare * edgeLength;
+    // Edge k joins the two vertices whose numbers add up to k + 1.
+    const unsigned topEdge = top + next - 1;
+    return triangle.isVertexFlat(top) || (isOverEdge && triangle.isEdgeFlat(topEdge));
+}
+
 } // namespace
 
 float RBTriangleContactManager::s_maximumMovement = 0;
@@ -50,11 +75,6 @@ Array<unsigned>& RBTriangleContactManager::getVoidedVertices() {
 }
 
 Array<RBTriangleContactManager::Contact>& RBTriangleContactManager::getContacts() {
-    static Scratch<Array<Contact>> scratch;
-    return scratch.get();
-}
-
-Array<RBTriangleContactManager::Contact>& RBTriangleContactManager::getCoveredContacts() {
     static Scratch<Array<Contact>> scratch;
     return scratch.get();
 }
@@ -169,65 +189,79 @@ void RBTriangleContactManager::reportContact(const Point& point1, const Point& p
     const RBTriangle& triangle = getCurrentTriangle()->getRBTriangle();
     const bool isOnEdgeOrVertex = s_currentClosestFeature != Feature::Face;
     Direction surfaceNormal = normal;
-    bool isCovered = false;
+    Point shapePoint = point2;
     if (isOnEdgeOrVertex || triangle.getFlatFeatures() != 0) {
         // Outside the box, the neighbours that would void an edge or a vertex may not have been fetched.
         const Frame meshFrame = m_element->getGlobalGeometryFrame();
         const Point local = meshFrame.transformToLocal(point1);
         if (isOnEdgeOrVertex && !s_currentAABB.contains(local))
             return;
-        isCovered = !straighten(surfaceNormal, local, meshFrame, normal.dot(point2 - point1) < 0);
+        const float gap = normal.dot(point2 - point1);
+        if (const std::optional<Direction> face =
+                findSurfaceNormal(meshFrame.transformToLocal(Vector(normal)), local, gap < 0)) {
+            // The gap stays what was found: the shape's point moves to where the new normal puts it.
+            surfaceNormal = meshFrame.transformToParent(*face);
+            shapePoint = point1 + Vector(surfaceNormal) * gap;
+        }
     }
-    (isCovered ? getCoveredContacts() : getContacts())
-        .append({s_currentClosestFeature, s_currentClosestFeatureNumber, triangle.getIndex(),
-                 triangle.getExtraData(), point1, point2, surfaceNormal, body, material});
+    getContacts().append({s_currentClosestFeature, s_currentClosestFeatureNumber, triangle.getIndex(),
+                          triangle.getExtraData(), point1, shapePoint, surfaceNormal, body, material});
 }
 
-/// On level ground, a normal that is not the face's comes from a neighbour's edge or vertex. At a flat
-/// one, the neighbour that holds the shape's foot gives the contact with its face, so this one goes;
-/// but not while the shape is sunk in, when every push out counts. Otherwise the normal leans over the
-/// feature that lies farthest along it: a vertex, or an edge when its two ends lie equally far. Where
-/// that is flat, the surface there is the triangle's plane.
-bool RBTriangleContactManager::straighten(Direction& normal, const Point& point1, const Frame& meshFrame,
-                                          bool penetrates) const {
+/// On level ground, a normal that is not the face's comes from a neighbour's edge or vertex, or from the
+/// rounding of closest points between nearly parallel surfaces. Where the contact lies on a flat edge or
+/// vertex, or leans over one from within the face (the feature that lies farthest along the normal: a
+/// vertex, or an edge when its two ends lie equally far), the surface there is the triangle's plane, and
+/// the normal becomes the face's on the side that the contact's own normal points to. While the shape is
+/// sunk in, the feature is the one that the normal leans over. A contact reported as the face's that lies on
+/// a flat edge or vertex becomes that feature's.
+std::optional<Direction> RBTriangleContactManager::findSurfaceNormal(const Vector& lean, const Point& point1,
+                                                                     bool penetrates) {
     // Nearer the face's normal than this, and there is nothing to straighten.
     constexpr float alignedCosine = 0.999999f;
-    // The ends of an edge lie equally far when they differ by this share of its length.
-    constexpr float levelShare = 1e-3f;
 
     const RBTriangle& triangle = getCurrentTriangle()->getRBTriangle();
-    const Triangle& corners = triangle.getTriangle();
-    const Direction face = corners.getNormal();
-    const Vector lean = meshFrame.transformToLocal(Vector(normal));
-    if (triangle.getFlatFeatures() == 0 || std::abs(face.dot(lean)) > alignedCosine)
-        return true;
+    const Direction face = triangle.getTriangle().getNormal();
+    const float alongFace = face.dot(lean);
+    if (triangle.getFlatFeatures() == 0 || std::abs(alongFace) > alignedCosine)
+        return std::nullopt;
+    const Direction surfaceNormal = alongFace < 0 ? -face : face;
+    if (penetrates)
+        return leansOverFlatFeature(triangle, lean) ? std::optional(surfaceNormal) : std::nullopt;
 
-    // A contact counted as the face's, for its direction or its depth, may still lie on the rim.
-    auto [feature, number] = std::pair(s_currentClosestFeature, s_currentClosestFeatureLocal);
-    if (feature == Feature::Face && !penetrates) {
+    if (s_currentClosestFeature == Feature::Face) {
         float s = 0;
         float t = 0;
-        corners.getSquaredDistanceTo(point1, &s, &t);
-        std::tie(feature, number) = findFeatureAt(s, t);
+        triangle.getTriangle().getSquaredDistanceTo(point1, &s, &t);
+        const auto [feature, number] = findFeatureAt(s, t);
+        if (feature == Feature::Face)
+            return leansOverFlatFeature(triangle, lean) ? std::optional(surfaceNormal) : std::nullopt;
+        if (!isFlat(triangle, feature, static_cast<unsigned>(number)))
+            return std::nullopt;
+        takeRimFeature(feature, number);
+        return surfaceNormal;
     }
-    const auto local = static_cast<unsigned>(number);
-    if (feature != Feature::Face && !penetrates)
-        return !(feature == Feature::Edge ? triangle.isEdgeFlat(local) : triangle.isVertexFlat(local));
+    return isFlat(triangle, s_currentClosestFeature, static_cast<unsigned>(s_currentClosestFeatureLocal))
+               ? std::optional(surfaceNormal)
+               : std::nullopt;
+}
 
-    float reach[3];
-    for (unsigned vertex = 0; vertex < 3; ++vertex)
-        reach[vertex] = lean.dot(Vector(corners.getVertex(vertex)));
-    const unsigned top = static_cast<unsigned>(std::max_element(reach, reach + 3) - reach);
-    const unsigned next = reach[(top + 1) % 3] >= reach[(top + 2) % 3] ? (top + 1) % 3 : (top + 2) % 3;
-    const float edgeLength = corners.getVertex(top).getDistanceTo(corners.getVertex(next));
-    const bool isOverEdge = reach[top] - reach[next] <= levelShare * edgeLength;
-    // Edge k joins the two vertices whose numbers add up to k + 1.
-    const unsigned topEdge = top + next - 1;
-    if (triangle.isVertexFlat(top) || (isOverEdge && triangle.isEdgeFlat(topEdge))) {
-        const bool isBelow = face.dot(s_currentAABB.getOrigin() - corners.getVertex(0)) < 0;
-        normal = meshFrame.transformToParent(isBelow ? -face : face);
-    }
-    return true;
+/// A contact counted as the face's for its direction, but found on a flat edge or vertex, belongs to that
+/// feature, so that a neighbour's face voids it as it voids the feature's other contacts. Its own
+/// triangle's report voided the feature with the rest of the triangle's: that one entry goes again.
+void RBTriangleContactManager::takeRimFeature(Feature feature, int number) const {
+    const RBCachedTriangle& triangle = *getCurrentTriangle();
+    const auto local = static_cast<unsigned>(number);
+    const bool isEdge = feature == Feature::Edge;
+    const unsigned id = isEdge ? triangle.getEdge(local) : triangle.getVertex(local);
+    s_currentClosestFeature = feature;
+    s_currentClosestFeatureNumber = id;
+    s_currentClosestFeatureLocal = number;
+    Array<unsigned>& voided = isEdge ? getVoidedEdges() : getVoidedVertices();
+    const auto own =
+        std::find(std::make_reverse_iterator(voided.end()), std::make_reverse_iterator(voided.begin()), id);
+    if (own != std::make_reverse_iterator(voided.begin()))
+        voided.removeAt(static_cast<unsigned>(std::distance(voided.begin(), own.base()) - 1));
 }
 
 void RBTriangleContactManager::finish(float dt) {
@@ -235,7 +269,6 @@ void RBTriangleContactManager::finish(float dt) {
     insertCandidates();
     m_contactManager.finish();
     getContacts().clear();
-    getCoveredContacts().clear();
     getVoidedEdges().clear();
     getVoidedVertices().clear();
 }
@@ -260,12 +293,6 @@ void RBTriangleContactManager::insertCandidates() {
             *std::min_element(candidates.begin(), candidates.end(), [](const Contact& a, const Contact& b) {
                 return a.point1.getSquaredDistanceTo(a.point2) < b.point1.getSquaredDistanceTo(b.point2);
             }));
-    }
-
-    // Where a flat edge or vertex is not quite level, as on a crest, no neighbour's face may reach the shape.
-    if (candidates.isEmpty()) {
-        for (const Contact& covered : getCoveredContacts())
-            insert(covered);
     }
 }
 

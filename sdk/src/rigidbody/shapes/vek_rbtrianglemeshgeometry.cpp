@@ -9,10 +9,13 @@
 #include "vek_remotedebug.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <numeric>
 #include <span>
+#include <tuple>
 
 namespace vek {
 namespace {
@@ -20,6 +23,8 @@ namespace {
 constexpr const char* materialsAllocationType = "Undefined";
 constexpr const char* tooLarge = "it has too many vertices or triangles";
 constexpr const char* arrayMissing = "an array is missing";
+/// The tag of the blocks that the search for flat edges and vertices needs only while it runs.
+constexpr const char* neighboursScratchType = "RBTriangleMeshGeometry/Neighbours";
 
 /// Element `index` of a host's array, which may be unaligned.
 template <typename T>
@@ -80,6 +85,12 @@ void markFlatEdges(std::span<EdgeEnd> ends, const Buffer<Direction>& normals,
         }
         first = last;
     }
+}
+
+/// The bits of a point's coordinates, which tell points apart as the triangle cache's topology ids do.
+std::array<std::uint32_t, 3> bitsOf(const Point& point) {
+    return {std::bit_cast<std::uint32_t>(point.getX()), std::bit_cast<std::uint32_t>(point.getY()),
+            std::bit_cast<std::uint32_t>(point.getZ())};
 }
 
 } // namespace
@@ -276,33 +287,45 @@ void RBTriangleMeshGeometry::precalcFeatures() {
     setExtent(points.isEmpty() ? AABB() : bounds.getAABB());
 }
 
-/// Neighbours are the triangles that share vertex indices. Degenerate triangles have none.
+/// Neighbours are the triangles that share vertices, by position: a mesh whose vertices are split at every
+/// face, as levels are often exported, has the same neighbours as one that shares them. Degenerate triangles
+/// have none.
 void RBTriangleMeshGeometry::findFlatFeatures() {
-    constexpr const char* scratchType = "RBTriangleMeshGeometry/Neighbours";
     // The corners of edges 0, 1 and 2 in the order of the triangle's winding.
     constexpr unsigned edgeFrom[] = {0, 2, 1};
     constexpr unsigned edgeTo[] = {1, 0, 2};
 
     const unsigned triangleCount = getTriangleCount();
     Buffer<unsigned char> features(triangleCount, "RBTriangleMeshGeometry/FlatFeatures");
-    Buffer<Direction> normals(triangleCount, scratchType);
-    Buffer<unsigned> corners(3 * triangleCount, scratchType);
-    Buffer<EdgeEnd> ends(3 * triangleCount, scratchType);
-    Buffer<unsigned> fanStarts(m_vertexCount + 1, scratchType);
-    Buffer<unsigned> fans(3 * triangleCount, scratchType);
-    Buffer<unsigned char> isFanFlat(m_vertexCount, scratchType);
+    Buffer<Direction> normals(triangleCount, neighboursScratchType);
+    Buffer<unsigned> corners(3 * triangleCount, neighboursScratchType);
+    Buffer<EdgeEnd> ends(3 * triangleCount, neighboursScratchType);
+    Buffer<unsigned> fanStarts(m_vertexCount + 1, neighboursScratchType);
+    Buffer<unsigned> fans(3 * triangleCount, neighboursScratchType);
+    Buffer<unsigned char> isFanFlat(m_vertexCount, neighboursScratchType);
+    Buffer<unsigned> shared(m_vertexCount, neighboursScratchType);
     m_flatFeatures = {};
     if (triangleCount == 0 || features.getCount() != triangleCount || normals.getCount() != triangleCount ||
         corners.getCount() != 3 * triangleCount || ends.getCount() != 3 * triangleCount ||
         fanStarts.getCount() != m_vertexCount + 1 || fans.getCount() != 3 * triangleCount ||
-        isFanFlat.getCount() != m_vertexCount)
+        isFanFlat.getCount() != m_vertexCount || shared.getCount() != m_vertexCount)
         return;
 
+    if (!findSharedVertices(shared))
+        return;
+    // A host's index out of range stands for the origin, which is no vertex that a neighbour could share.
+    const auto hasNeighbours = [&](unsigned triangle) {
+        const unsigned* corner = &corners[3 * triangle];
+        return std::all_of(corner, corner + 3, [&](unsigned vertex) { return vertex < m_vertexCount; }) &&
+               isTriangleValid(triangle);
+    };
     unsigned endCount = 0;
     for (unsigned triangle = 0; triangle < triangleCount; ++triangle) {
         unsigned* corner = &corners[3 * triangle];
         getIndices(triangle, corner[0], corner[1], corner[2]);
-        if (!isTriangleValid(triangle))
+        for (unsigned i = 0; i < 3; ++i)
+            corner[i] = corner[i] < m_vertexCount ? shared[corner[i]] : corner[i];
+        if (!hasNeighbours(triangle))
             continue;
         normals[triangle] = getCheckedTriangle(triangle).getNormal();
         for (unsigned edge = 0; edge < 3; ++edge) {
@@ -318,7 +341,7 @@ void RBTriangleMeshGeometry::findFlatFeatures() {
     // none of them turns too far from the triangle at hand.
     std::fill(isFanFlat.begin(), isFanFlat.end(), static_cast<unsigned char>(1));
     for (unsigned triangle = 0; triangle < triangleCount; ++triangle) {
-        if (!isTriangleValid(triangle))
+        if (!hasNeighbours(triangle))
             continue;
         for (unsigned corner = 0; corner < 3; ++corner) {
             const unsigned vertex = corners[3 * triangle + corner];
@@ -336,13 +359,13 @@ void RBTriangleMeshGeometry::findFlatFeatures() {
     if (fanEnds.getCount() != fanStarts.getCount())
         return;
     for (unsigned triangle = 0; triangle < triangleCount; ++triangle) {
-        if (isTriangleValid(triangle)) {
+        if (hasNeighbours(triangle)) {
             for (unsigned corner = 0; corner < 3; ++corner)
                 fans[fanEnds[corners[3 * triangle + corner]]++] = triangle;
         }
     }
     for (unsigned triangle = 0; triangle < triangleCount; ++triangle) {
-        for (unsigned corner = 0; corner < 3 && isTriangleValid(triangle); ++corner) {
+        for (unsigned corner = 0; corner < 3 && hasNeighbours(triangle); ++corner) {
             const unsigned vertex = corners[3 * triangle + corner];
             const auto lies = [&](unsigned other) {
                 return std::abs(normals[triangle].dot(normals[other])) > RBTriangle::flatCosine;
@@ -353,6 +376,28 @@ void RBTriangleMeshGeometry::findFlatFeatures() {
         }
     }
     m_flatFeatures = std::move(features);
+}
+
+/// For each vertex, the first vertex at the same position. False without memory for the search.
+bool RBTriangleMeshGeometry::findSharedVertices(Buffer<unsigned>& shared) const {
+    struct Place {
+        std::array<std::uint32_t, 3> bits;
+        unsigned vertex;
+    };
+    Buffer<Place> places(shared.getCount(), neighboursScratchType);
+    if (places.getCount() != shared.getCount())
+        return false;
+    for (unsigned vertex = 0; vertex < places.getCount(); ++vertex)
+        places[vertex] = {bitsOf(getVertex(vertex)), vertex};
+    std::sort(places.begin(), places.end(), [](const Place& a, const Place& b) {
+        return std::tie(a.bits, a.vertex) < std::tie(b.bits, b.vertex);
+    });
+    for (unsigned position = 0; position < places.getCount(); ++position) {
+        const bool isFirst = position == 0 || places[position].bits != places[position - 1].bits;
+        shared[places[position].vertex] =
+            isFirst ? places[position].vertex : shared[places[position - 1].vertex];
+    }
+    return true;
 }
 
 void RBTriangleMeshGeometry::buildTree() {
