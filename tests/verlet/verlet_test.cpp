@@ -192,6 +192,9 @@ TEST_F(VerletSolver, DegenerateAndSoftConstraintsMoveNothing) {
     EXPECT_EQ(constrain<VLTStiffSimpleAngularConstraint>(object, 0, 1, twin)->getRestAngle(), 0);
     EXPECT_EQ(constrain<VLTStiffAngularConstraint>(object, 0, 1, 2, twin)->getRestAngle(), 0);
     EXPECT_EQ(constrain<VLTStiffAngularConstraint>(object, 0, twin, 2, 3)->getRestAngle(), 0);
+    // An arm so near the axis that the square of its distance is below the normal range of floats.
+    const unsigned nearAxis = object.insertParticle(1e-20f, 0, 0.5f, 1);
+    constrain<VLTStiffAngularConstraint>(object, 0, nearAxis, 2, 3);
 
     solve();
     for (unsigned i = 0; i < object.getNumParticles(); ++i)

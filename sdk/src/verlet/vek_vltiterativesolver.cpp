@@ -125,8 +125,10 @@ void moveAlongGradient(Constraint& constraint, const std::array<Vector, count>& 
         inverseMasses[i] = object.getParticleMassInverted(constraint.getParticle(i));
         resistance += inverseMasses[i] * gradients[i].getLengthSquared();
     }
-    if (resistance == 0)
-        return; // Nothing that may move can turn the angle.
+    // Either nothing that may move can turn the angle, or an arm lies so near the axis that its turn has no
+    // finite rate.
+    if (!(resistance > 0 && std::isfinite(resistance)))
+        return;
 
     const float multiplier = -error / resistance;
     for (unsigned i = 0; i < count; ++i)
