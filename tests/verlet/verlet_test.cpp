@@ -87,6 +87,11 @@ double getEnergy(const VLTObject& object, float dt, const Vector& gravity) {
     return energy;
 }
 
+/// The higher of two energies, where one that is not a number wins and stays, so that a check sees it.
+double getHigher(double most, double energy) {
+    return std::isnan(most) || energy <= most ? most : energy;
+}
+
 /// Momentum and angular momentum about the origin, from the last displacement. Free flight keeps both
 /// exactly: along a straight line at a steady pace, the previous position times the current one does not
 /// change.
@@ -131,7 +136,7 @@ protected:
         while (steps-- > 0) {
             run(1, dt);
             for (std::size_t i = 0; i < objects.size(); ++i)
-                most[i] = std::max(most[i], getEnergy(*objects[i], dt, engine.getGravity()));
+                most[i] = getHigher(most[i], getEnergy(*objects[i], dt, engine.getGravity()));
         }
         for (std::size_t i = 0; i < objects.size(); ++i)
             most[i] = most[i] / start[i] - 1;
@@ -524,7 +529,7 @@ TEST_F(VerletModule, AnglesNeverAddEnergy) {
         double most = start;
         for (int step = 0; step < 120; ++step) {
             world.simulate(dt);
-            most = std::max(most, getEnergy(*object, dt, world.getGravity()));
+            most = getHigher(most, getEnergy(*object, dt, world.getGravity()));
         }
         EXPECT_LE(most, start + 1e-3) << chain.pinMass << (chain.soft ? " soft" : " stiff");
     }
