@@ -73,16 +73,20 @@ protected:
 };
 
 // Gravity alone brings energy in, and the constraints may only take it out. Kinetic energy is measured
-// from the last displacement, which in free fall trails the potential energy spent.
+// from the last displacement, so potential energy is measured where that displacement is halfway: in free
+// fall the two then add up to the same at every step. Gravity does not pull a particle that is not
+// integrated, so its height is no store of energy.
 double getEnergy(const VLTObject& object, float dt, const Vector& gravity) {
     double energy = 0;
     for (unsigned i = 0; i < object.getNumParticles(); ++i) {
-        const float mass = object.getParticleMass(i);
+        const double mass = object.getParticleMass(i);
         if (std::isinf(mass))
             continue;
-        const Vector displacement = object.getParticlePosition(i) - object.getParticlePrevPosition(i);
-        energy += mass * (0.5 * displacement.getLengthSquared() / square(dt) -
-                          gravity.dot(Vector(object.getParticlePosition(i))));
+        const Point& position = object.getParticlePosition(i);
+        const Point& previous = object.getParticlePrevPosition(i);
+        energy += mass * 0.5 * (position - previous).getLengthSquared() / square(dt);
+        if (object.getParticleIsActive(i))
+            energy -= mass * 0.5 * (gravity.dot(Vector(position)) + gravity.dot(Vector(previous)));
     }
     return energy;
 }
@@ -524,6 +528,7 @@ TEST_F(VerletModule, AnglesNeverAddEnergy) {
                 constrain<VLTStiffSimpleAngularConstraint>(*object, apex, apex - 1, apex + 1);
         }
 
+        const Point pin = object->getParticlePosition(3);
         world.simulate(dt);
         const double start = getEnergy(*object, dt, world.getGravity());
         double most = start;
@@ -531,7 +536,10 @@ TEST_F(VerletModule, AnglesNeverAddEnergy) {
             world.simulate(dt);
             most = getHigher(most, getEnergy(*object, dt, world.getGravity()));
         }
-        EXPECT_LE(most, start + 1e-3) << chain.pinMass << (chain.soft ? " soft" : " stiff");
+        EXPECT_LE(most, start + 1e-4) << chain.pinMass << (chain.soft ? " soft" : " stiff");
+        // The heavy pin takes no more momentum than the chain's weight gives in the time, and so moves by
+        // some millionths of a metre.
+        EXPECT_LT((object->getParticlePosition(3) - pin).getLength(), 1e-4f) << chain.pinMass;
     }
 
     // Free corners of equal masses with arms of unequal length, spinning and tumbling in no gravity.
