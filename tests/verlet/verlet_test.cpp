@@ -355,14 +355,15 @@ TEST_F(VerletSolver, AParticleOfInfiniteMassTakesNoShare) {
 
     object.removeLinearConstraint(0);
     delete rod;
-    for (const unsigned pinned : {0u, 1u, 2u}) {
+    for (const unsigned pinned : {0u, 1u, 2u, 3u}) {
         for (unsigned i = 0; i < 4; ++i)
             object.setParticleMass(i, i == pinned ? infinite : 1);
         open(1);
         auto* corner = constrain<VLTStiffSimpleAngularConstraint>(object, 0, 1, 2);
         auto* fold = constrain<VLTStiffAngularConstraint>(object, 0, 1, 2, 3);
-        // One at a time: here the two measure nearly the same angle once the fold's axis tips, and relaxed
-        // together they take hundreds of sweeps to agree.
+        // Here the two measure nearly the same angle once the fold's axis tips, and relaxed together they
+        // take hundreds of sweeps to agree: so each is checked to close alone, and together only to keep the
+        // pin.
         for (const bool ofFold : {false, true}) {
             corner->setActive(!ofFold);
             fold->setActive(ofFold);
@@ -372,6 +373,11 @@ TEST_F(VerletSolver, AParticleOfInfiniteMassTakesNoShare) {
             EXPECT_EQ(object.getParticlePosition(pinned), pin) << pinned;
             EXPECT_NEAR(ofFold ? fold->getAngle() : corner->getAngle(), 1, 1e-4f) << pinned;
         }
+        corner->setActive(true);
+        open(1.5f);
+        const Point pin = object.getParticlePosition(pinned);
+        solve(20);
+        EXPECT_EQ(object.getParticlePosition(pinned), pin) << pinned << " with both";
         delete object.removeSimpleAngularConstraint(0);
         delete object.removeAngularConstraint(0);
     }
