@@ -244,7 +244,7 @@ TEST_F(VerletSolver, LengthRangeLimitsAndDamps) {
 TEST_F(VerletSolver, StiffCornerMovesItsLighterParticlesMoreAndKeepsBothMomenta) {
     object.setParticleMass(2, 3);
     open(0.5f);
-    const auto* corner = constrain<VLTStiffSimpleAngularConstraint>(object, 0, 1, 2);
+    auto* corner = constrain<VLTStiffSimpleAngularConstraint>(object, 0, 1, 2);
     open(2.5f);
     const std::array<Point, 3> before{object.getParticlePosition(0), object.getParticlePosition(1),
                                       object.getParticlePosition(2)};
@@ -265,6 +265,18 @@ TEST_F(VerletSolver, StiffCornerMovesItsLighterParticlesMoreAndKeepsBothMomenta)
     solve(4);
     EXPECT_NEAR(corner->getAngle(), 0.5f, 1e-5f);
     EXPECT_TRUE(isNear(getMoment(), moment));
+
+    // A small error closes in one relaxation, up to a remainder of second order in it, for a fold as for a
+    // corner.
+    auto* fold = constrain<VLTStiffAngularConstraint>(object, 0, 1, 2, 3);
+    fold->setRestAngle(0.5f);
+    for (const bool ofFold : {false, true}) {
+        corner->setActive(!ofFold);
+        fold->setActive(ofFold);
+        open(0.51f);
+        solve();
+        EXPECT_NEAR(ofFold ? fold->getAngle() : corner->getAngle(), 0.5f, 1e-4f) << ofFold;
+    }
 }
 
 TEST_F(VerletSolver, CornerRangeLimitsAndDamps) {
