@@ -287,7 +287,10 @@ TEST_F(VerletSolver, CornerRangeLimitsAndDamps) {
     struct Row {
         float previous, start, error, previousAfter;
     };
-    for (const Row row : {Row{1.5f, 2.5f, 0.5f, 2}, {1.5f, 0.25f, -0.75f, 1}, {1, 1.5f, 0.25f, 1.5f}}) {
+    for (const Row row : {Row{1.5f, 2.5f, 0.5f, 2},
+                          {1.5f, 0.25f, -0.75f, 1},
+                          {1, 1.5f, 0.25f, 1.5f},
+                          {1.5f, 1.5f, 0, 1.5f}}) {
         std::array<Point, 2> tips;
         for (unsigned i = 0; i < 2; ++i) {
             range->setActive(i == 0);
@@ -303,6 +306,10 @@ TEST_F(VerletSolver, CornerRangeLimitsAndDamps) {
             }
         }
         EXPECT_TRUE(isNear(tips[0], tips[1], 1e-6f)) << row.start;
+        if (row.error == 0) {
+            open(row.start);
+            EXPECT_EQ(tips[0], object.getParticlePosition(2)) << "At rest within the range nothing moves.";
+        }
     }
 
     range->setActive(true);
