@@ -587,7 +587,7 @@ TEST_F(VerletModule, AnglesNeverAddEnergy) {
         EXPECT_LE(gains[i], 0.001) << i;
 }
 
-TEST_F(VerletModule, FoldsNeverAddEnergyAndKeepBothMomenta) {
+TEST_F(VerletModule, FoldsClearOfTheirAxisAddNoEnergyAndKeepBothMomenta) {
     // Free folds of unequal masses, with their arms across the axis, spinning, tumbling and bending in no
     // gravity. A fold once turned its arms about the axis and shifted them back onto their centre of mass,
     // which turned the whole fold and let it pump itself up.
