@@ -524,8 +524,8 @@ TEST_F(VerletModule, AnglesNeverAddEnergy) {
     constexpr float infinite = std::numeric_limits<float>::infinity();
     // A chain of four held straight by its angles, hanging from its last particle by a stiff link, or
     // falling with soft links and its angles kept within a range. Beside a pin or a particle a million
-    // times heavier, the light apex of the last angle once took none of the reaction, and the chain pumped
-    // itself up without bound.
+    // times heavier, the light apex of the last angle must still take its share of the reaction, or the chain
+    // pumps itself up without bound.
     struct Chain {
         float pinMass;
         bool soft;
@@ -589,8 +589,8 @@ TEST_F(VerletModule, AnglesNeverAddEnergy) {
 
 TEST_F(VerletModule, FoldsClearOfTheirAxisAddNoEnergyAndKeepBothMomenta) {
     // Free folds of unequal masses, with their arms across the axis, spinning, tumbling and bending in no
-    // gravity. A fold once turned its arms about the axis and shifted them back onto their centre of mass,
-    // which turned the whole fold and let it pump itself up.
+    // gravity. Their arms start 0.5 to 1.2 from an axis of length 1 and stay clear of it: where an arm passes
+    // through the axis, the angle jumps by half a turn, and turning it back can add energy.
     constexpr float dt = 1.0f / 60;
     engine.setGravity(0);
     Random random(10);
@@ -620,7 +620,7 @@ TEST_F(VerletModule, FoldsClearOfTheirAxisAddNoEnergyAndKeepBothMomenta) {
     for (std::size_t i = 0; i < folds.size(); ++i) {
         EXPECT_LE(gains[i], 0.001) << i;
         // The steps round toward zero, and a correction is made where a step ends rather than along it, so
-        // both drift a little; the turn of the whole fold changed the angular momentum by up to a fifth.
+        // both drift a little, though far less than a correction that turned the whole fold would.
         const auto& [momentum, angularMomentum] = momenta[i];
         const auto [momentumAfter, angularMomentumAfter] = getMomenta(*folds[i], dt);
         EXPECT_TRUE(isNear(momentumAfter, momentum, 0.05f)) << i;
