@@ -589,8 +589,8 @@ TEST_F(VerletModule, AnglesNeverAddEnergy) {
 
 TEST_F(VerletModule, FoldsClearOfTheirAxisAddNoEnergyAndKeepBothMomenta) {
     // Free folds of unequal masses, with their arms across the axis, spinning, tumbling and bending in no
-    // gravity. Their arms start 0.5 to 1.2 from an axis of length 1 and stay clear of it: where an arm passes
-    // through the axis, the angle jumps by half a turn, and turning it back can add energy.
+    // gravity. Their arms start 0.5 to 1.2 from an axis of length 1, and none passes through it: where an arm
+    // does, the angle jumps by half a turn, and turning it back can add energy.
     constexpr float dt = 1.0f / 60;
     engine.setGravity(0);
     Random random(10);
