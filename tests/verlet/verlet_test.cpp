@@ -15,6 +15,7 @@
 #include <array>
 #include <limits>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace vek::test {
@@ -46,6 +47,7 @@ protected:
         object.setParticlePosition(0, {0, 0, 0});
         object.setParticlePosition(1, {1, 0, 0});
         object.setParticlePosition(2, {std::cos(angle), std::sin(angle), 0});
+        object.setParticlePosition(3, {0, 0, 1});
     }
 
     void stretch(float length) {
@@ -60,7 +62,7 @@ protected:
 
     Vector getMoment() const {
         Vector moment;
-        for (unsigned i = 0; i < 3; ++i)
+        for (unsigned i = 0; i < object.getNumParticles(); ++i)
             moment += Vector(object.getParticlePosition(i)) * object.getParticleMass(i);
         return moment;
     }
@@ -69,6 +71,45 @@ protected:
     Array<VLTObject*> objects;
     VLTIterativeSolver solver;
 };
+
+// Gravity alone brings energy in, and the constraints may only take it out. Kinetic energy is measured
+// from the last displacement, so potential energy is measured where that displacement is halfway: in free
+// fall the two then add up to the same at every step. Gravity does not pull a particle that is not
+// integrated, so its height is no store of energy.
+double getEnergy(const VLTObject& object, float dt, const Vector& gravity) {
+    double energy = 0;
+    for (unsigned i = 0; i < object.getNumParticles(); ++i) {
+        const double mass = object.getParticleMass(i);
+        if (std::isinf(mass))
+            continue;
+        const Point& position = object.getParticlePosition(i);
+        const Point& previous = object.getParticlePrevPosition(i);
+        energy += mass * 0.5 * (position - previous).getLengthSquared() / square(dt);
+        if (object.getParticleIsActive(i))
+            energy -= mass * 0.5 * (gravity.dot(Vector(position)) + gravity.dot(Vector(previous)));
+    }
+    return energy;
+}
+
+/// The higher of two energies, where one that is not a number wins and stays, so that a check sees it.
+double getHigher(double most, double energy) {
+    return std::isnan(most) || energy <= most ? most : energy;
+}
+
+/// Momentum and angular momentum about the origin, from the last displacement. Free flight keeps both
+/// exactly: along a straight line at a steady pace, the previous position times the current one does not
+/// change.
+std::pair<Vector, Vector> getMomenta(const VLTObject& object, float dt) {
+    std::pair<Vector, Vector> momenta;
+    for (unsigned i = 0; i < object.getNumParticles(); ++i) {
+        const float mass = object.getParticleMass(i) / dt;
+        const Point& position = object.getParticlePosition(i);
+        const Point& previous = object.getParticlePrevPosition(i);
+        momenta.first += (position - previous) * mass;
+        momenta.second += Vector(previous).cross(Vector(position)) * mass;
+    }
+    return momenta;
+}
 
 class VerletModule : public testing::Test {
 protected:
@@ -88,25 +129,28 @@ protected:
             engine.simulate(dt);
     }
 
+    /// Runs one step and `steps` more, and gives for each object the most by which its energy then rises
+    /// above its energy after the first step, as a fraction of it.
+    std::vector<double> runForEnergyGains(const std::vector<VLTObject*>& objects, int steps, float dt) {
+        run(1, dt);
+        std::vector<double> start;
+        for (const VLTObject* object : objects)
+            start.push_back(getEnergy(*object, dt, engine.getGravity()));
+        std::vector<double> most = start;
+        while (steps-- > 0) {
+            run(1, dt);
+            for (std::size_t i = 0; i < objects.size(); ++i)
+                most[i] = getHigher(most[i], getEnergy(*objects[i], dt, engine.getGravity()));
+        }
+        for (std::size_t i = 0; i < objects.size(); ++i)
+            most[i] = most[i] / start[i] - 1;
+        return most;
+    }
+
     TestEngine engine;
     VLTIterativeSolver* solver = VEK_NEW VLTIterativeSolver();
     VLTModule* module = VEK_NEW VLTModule(solver);
 };
-
-// Gravity alone brings energy in, and the constraints may only take it out. Kinetic energy is measured
-// from the last displacement, which in free fall trails the potential energy spent.
-double getEnergy(const VLTObject& object, float dt, const Vector& gravity) {
-    double energy = 0;
-    for (unsigned i = 0; i < object.getNumParticles(); ++i) {
-        const float mass = object.getParticleMass(i);
-        if (std::isinf(mass))
-            continue;
-        const Vector displacement = object.getParticlePosition(i) - object.getParticlePrevPosition(i);
-        energy += mass * (0.5 * displacement.getLengthSquared() / square(dt) -
-                          gravity.dot(Vector(object.getParticlePosition(i))));
-    }
-    return energy;
-}
 
 } // namespace
 
@@ -157,6 +201,9 @@ TEST_F(VerletSolver, DegenerateAndSoftConstraintsMoveNothing) {
     EXPECT_EQ(constrain<VLTStiffSimpleAngularConstraint>(object, 0, 1, twin)->getRestAngle(), 0);
     EXPECT_EQ(constrain<VLTStiffAngularConstraint>(object, 0, 1, 2, twin)->getRestAngle(), 0);
     EXPECT_EQ(constrain<VLTStiffAngularConstraint>(object, 0, twin, 2, 3)->getRestAngle(), 0);
+    // An arm so near the axis that the square of its distance is below the normal range of floats.
+    const unsigned nearAxis = object.insertParticle(1e-20f, 0, 0.5f, 1);
+    constrain<VLTStiffAngularConstraint>(object, 0, nearAxis, 2, 3);
 
     solve();
     for (unsigned i = 0; i < object.getNumParticles(); ++i)
@@ -197,7 +244,7 @@ TEST_F(VerletSolver, LengthRangeLimitsAndDamps) {
 TEST_F(VerletSolver, StiffCornerMovesItsLighterParticlesMoreAndKeepsBothMomenta) {
     object.setParticleMass(2, 3);
     open(0.5f);
-    const auto* corner = constrain<VLTStiffSimpleAngularConstraint>(object, 0, 1, 2);
+    auto* corner = constrain<VLTStiffSimpleAngularConstraint>(object, 0, 1, 2);
     open(2.5f);
     const std::array<Point, 3> before{object.getParticlePosition(0), object.getParticlePosition(1),
                                       object.getParticlePosition(2)};
@@ -218,6 +265,18 @@ TEST_F(VerletSolver, StiffCornerMovesItsLighterParticlesMoreAndKeepsBothMomenta)
     solve(4);
     EXPECT_NEAR(corner->getAngle(), 0.5f, 1e-5f);
     EXPECT_TRUE(isNear(getMoment(), moment));
+
+    // A small error closes in one relaxation, up to a remainder of second order in it, for a fold as for a
+    // corner.
+    auto* fold = constrain<VLTStiffAngularConstraint>(object, 0, 1, 2, 3);
+    fold->setRestAngle(0.5f);
+    for (const bool ofFold : {false, true}) {
+        corner->setActive(!ofFold);
+        fold->setActive(ofFold);
+        open(0.51f);
+        solve();
+        EXPECT_NEAR(ofFold ? fold->getAngle() : corner->getAngle(), 0.5f, 1e-4f) << ofFold;
+    }
 }
 
 TEST_F(VerletSolver, CornerRangeLimitsAndDamps) {
@@ -228,7 +287,10 @@ TEST_F(VerletSolver, CornerRangeLimitsAndDamps) {
     struct Row {
         float previous, start, error, previousAfter;
     };
-    for (const Row row : {Row{1.5f, 2.5f, 0.5f, 2}, {1.5f, 0.25f, -0.75f, 1}, {1, 1.5f, 0.25f, 1.5f}}) {
+    for (const Row row : {Row{1.5f, 2.5f, 0.5f, 2},
+                          {1.5f, 0.25f, -0.75f, 1},
+                          {1, 1.5f, 0.25f, 1.5f},
+                          {1.5f, 1.5f, 0, 1.5f}}) {
         std::array<Point, 2> tips;
         for (unsigned i = 0; i < 2; ++i) {
             range->setActive(i == 0);
@@ -244,6 +306,10 @@ TEST_F(VerletSolver, CornerRangeLimitsAndDamps) {
             }
         }
         EXPECT_TRUE(isNear(tips[0], tips[1], 1e-6f)) << row.start;
+        if (row.error == 0) {
+            open(row.start);
+            EXPECT_EQ(tips[0], object.getParticlePosition(2)) << "At rest within the range nothing moves.";
+        }
     }
 
     range->setActive(true);
@@ -263,7 +329,6 @@ TEST_F(VerletSolver, StiffFoldReturnsTheShortWay) {
         EXPECT_NEAR(solver.getAngularError(), 0.5f, 1e-5f);
         EXPECT_NEAR(fold->getAngle(), rest, 1e-3f);
         EXPECT_TRUE(isNear(getMoment(), moment));
-        EXPECT_EQ(object.getParticlePosition(3), Point(0, 0, 1));
     }
 }
 
@@ -309,18 +374,29 @@ TEST_F(VerletSolver, AParticleOfInfiniteMassTakesNoShare) {
 
     object.removeLinearConstraint(0);
     delete rod;
-    for (const unsigned pinned : {0u, 1u, 2u}) {
+    for (const unsigned pinned : {0u, 1u, 2u, 3u}) {
         for (unsigned i = 0; i < 4; ++i)
             object.setParticleMass(i, i == pinned ? infinite : 1);
         open(1);
-        const auto* corner = constrain<VLTStiffSimpleAngularConstraint>(object, 0, 1, 2);
-        const auto* fold = constrain<VLTStiffAngularConstraint>(object, 0, 1, 2, 3);
+        auto* corner = constrain<VLTStiffSimpleAngularConstraint>(object, 0, 1, 2);
+        auto* fold = constrain<VLTStiffAngularConstraint>(object, 0, 1, 2, 3);
+        // Here the two measure nearly the same angle once the fold's axis tips, and relaxed together they
+        // take hundreds of sweeps to agree: so each is checked to close alone, and together only to keep the
+        // pin.
+        for (const bool ofFold : {false, true}) {
+            corner->setActive(!ofFold);
+            fold->setActive(ofFold);
+            open(1.5f);
+            const Point pin = object.getParticlePosition(pinned);
+            solve(20);
+            EXPECT_EQ(object.getParticlePosition(pinned), pin) << pinned;
+            EXPECT_NEAR(ofFold ? fold->getAngle() : corner->getAngle(), 1, 1e-4f) << pinned;
+        }
+        corner->setActive(true);
         open(1.5f);
         const Point pin = object.getParticlePosition(pinned);
         solve(20);
-        EXPECT_EQ(object.getParticlePosition(pinned), pin) << pinned;
-        EXPECT_NEAR(corner->getAngle(), 1, 1e-4f) << pinned;
-        EXPECT_NEAR(fold->getAngle(), 1, 1e-4f) << pinned;
+        EXPECT_EQ(object.getParticlePosition(pinned), pin) << pinned << " with both";
         delete object.removeSimpleAngularConstraint(0);
         delete object.removeAngularConstraint(0);
     }
@@ -448,8 +524,8 @@ TEST_F(VerletModule, AnglesNeverAddEnergy) {
     constexpr float infinite = std::numeric_limits<float>::infinity();
     // A chain of four held straight by its angles, hanging from its last particle by a stiff link, or
     // falling with soft links and its angles kept within a range. Beside a pin or a particle a million
-    // times heavier, the light apex of the last angle once took none of the reaction, and the chain pumped
-    // itself up without bound.
+    // times heavier, the light apex of the last angle must still take its share of the reaction, or the chain
+    // pumps itself up without bound.
     struct Chain {
         float pinMass;
         bool soft;
@@ -477,19 +553,24 @@ TEST_F(VerletModule, AnglesNeverAddEnergy) {
                 constrain<VLTStiffSimpleAngularConstraint>(*object, apex, apex - 1, apex + 1);
         }
 
+        const Point pin = object->getParticlePosition(3);
         world.simulate(dt);
         const double start = getEnergy(*object, dt, world.getGravity());
         double most = start;
         for (int step = 0; step < 120; ++step) {
             world.simulate(dt);
-            most = std::max(most, getEnergy(*object, dt, world.getGravity()));
+            most = getHigher(most, getEnergy(*object, dt, world.getGravity()));
         }
-        EXPECT_LE(most, start + 1e-3) << chain.pinMass << (chain.soft ? " soft" : " stiff");
+        EXPECT_LE(most, start + 1e-4) << chain.pinMass << (chain.soft ? " soft" : " stiff");
+        // The heavy pin takes no more momentum than the chain's weight gives in the time, and so moves by
+        // some millionths of a metre.
+        EXPECT_LT((object->getParticlePosition(3) - pin).getLength(), 1e-4f) << chain.pinMass;
     }
 
     // Free corners of equal masses with arms of unequal length, spinning and tumbling in no gravity.
     engine.setGravity(0);
     Random random(27);
+    std::vector<VLTObject*> corners;
     for (int corner = 0; corner < 20; ++corner) {
         VLTObject& object = addObject();
         const Point apex = random.point();
@@ -499,19 +580,53 @@ TEST_F(VerletModule, AnglesNeverAddEnergy) {
             object.insertParticle(tip, tip - random.vector() * dt, 1);
         }
         constrain<VLTStiffSimpleAngularConstraint>(object, 0, 1, 2);
+        corners.push_back(&object);
     }
-    run(1, dt);
-    std::vector<double> start;
-    for (unsigned i = 0; i < module->getNumberOfActiveObjects(); ++i)
-        start.push_back(getEnergy(*module->getActiveObject(i), dt, Vector()));
-    std::vector<double> most = start;
-    for (int step = 0; step < 300; ++step) {
-        run(1, dt);
-        for (unsigned i = 0; i < start.size(); ++i)
-            most[i] = std::max(most[i], getEnergy(*module->getActiveObject(i), dt, Vector()));
+    const std::vector<double> gains = runForEnergyGains(corners, 300, dt);
+    for (std::size_t i = 0; i < gains.size(); ++i)
+        EXPECT_LE(gains[i], 0.001) << i;
+}
+
+TEST_F(VerletModule, FoldsClearOfTheirAxisAddNoEnergyAndKeepBothMomenta) {
+    // Free folds of unequal masses, with their arms across the axis, spinning, tumbling and bending in no
+    // gravity. Their arms start 0.5 to 1.2 from an axis of length 1, and none passes through it: where an arm
+    // does, the angle jumps by half a turn, and turning it back can add energy.
+    constexpr float dt = 1.0f / 60;
+    engine.setGravity(0);
+    Random random(10);
+    std::vector<VLTObject*> folds;
+    std::vector<std::pair<Vector, Vector>> momenta;
+    for (int fold = 0; fold < 20; ++fold) {
+        VLTObject& object = addObject();
+        const Point start = random.point();
+        const Direction axis = random.direction();
+        const Vector spin = random.vector(2);
+        const Vector drift = random.vector();
+        std::array<Point, 4> positions{start, start, start, start + axis};
+        for (unsigned tip = 1; tip <= 2; ++tip) {
+            const Vector across = axis.cross(random.direction()).normalize();
+            const float along = random.real(0, 1);
+            positions[tip] += axis * along + across * random.real(0.5f, 1.2f);
+        }
+        for (const Point& position : positions) {
+            const Vector velocity = spin.cross(position - start) + drift + random.vector(0.25f);
+            object.insertParticle(position, position - velocity * dt, random.real(1, 10));
+        }
+        constrain<VLTStiffAngularConstraint>(object, 0, 1, 2, 3);
+        folds.push_back(&object);
+        momenta.push_back(getMomenta(object, dt));
     }
-    for (unsigned i = 0; i < start.size(); ++i)
-        EXPECT_LE(most[i], start[i] * 1.001) << i;
+    const std::vector<double> gains = runForEnergyGains(folds, 120, dt);
+    for (std::size_t i = 0; i < folds.size(); ++i) {
+        EXPECT_LE(gains[i], 0.001) << i;
+        // The steps round toward zero, and a correction is made where a step ends rather than along it, so
+        // both drift a little, though far less than a correction that turned the whole fold would.
+        const auto& [momentum, angularMomentum] = momenta[i];
+        const auto [momentumAfter, angularMomentumAfter] = getMomenta(*folds[i], dt);
+        EXPECT_TRUE(isNear(momentumAfter, momentum, 0.05f)) << i;
+        EXPECT_LE((angularMomentumAfter - angularMomentum).getLength(), 0.01f * angularMomentum.getLength())
+            << i;
+    }
 }
 
 TEST_F(VerletModule, ASheetPinnedAlongOneEdgeComesToHangWithoutAllocating) {

@@ -11,8 +11,12 @@ namespace vek {
 /// Inactive particles are moved like any other, particles of infinite mass never, and soft constraints are
 /// ignored. A linear constraint moves particle 1 along the offset that particle 0 has already changed, so it
 /// does not quite preserve the centre of mass, and overshoots when strongly compressed. An angle is corrected
-/// by at most 1.5 radians at a time. A plain angle moves its three particles by their inverse masses, keeping
-/// momentum and angular momentum: a small error closes in one relaxation, a large one over a few.
+/// by at most 1.5 radians at a time. An angle moves all its particles by their inverse masses, a fold its
+/// axis too, keeping momentum and angular momentum while none of them is of infinite mass: a small error
+/// closes in one relaxation, a large one over several. Since the apex or the axis moves with the tips, the
+/// correction also changes the lengths of the arms, to first order; links must hold them. Where an arm of a
+/// fold passes through its axis, the fold's angle jumps by half a turn, and turning it back can add energy;
+/// so can an axis that grows short beside its arms.
 class VEK_API VLTIterativeSolver : public VLTSolver {
 public:
     void solve(const Array<VLTObject*>* objects) override;

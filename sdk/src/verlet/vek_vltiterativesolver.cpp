@@ -25,70 +25,13 @@ float shortestTurn(float angle) {
     return std::abs(angle) > pi ? std::remainder(angle, twoPi) : angle;
 }
 
-bool isPinned(const VLTObject& object, unsigned particle) {
-    return object.getParticleMassInverted(particle) == 0;
-}
-
-/// The part of `whole` that falls to a side of weight `own` against one of weight `other`. A side of infinite
-/// weight takes none, and leaves all of it to a finite other side.
-float getShare(float own, float other, float whole = 1) {
+/// The part that falls to a side of weight `own` against one of weight `other`. A side of infinite weight
+/// takes none, and leaves all to a finite other side.
+float getShare(float own, float other) {
     if (std::isinf(other))
-        return std::isinf(own) ? 0 : whole;
-    return whole * other / (own + other); // 0 for an infinite `own`.
+        return std::isinf(own) ? 0 : 1;
+    return other / (own + other); // 0 for an infinite `own`.
 }
-
-/// Particles of infinite mass outweigh all others: where there are some, the centre is theirs.
-Point getCM(const VLTObject& object, const std::array<unsigned, 3>& particles) {
-    const bool anyPinned =
-        std::any_of(particles.begin(), particles.end(), [&](unsigned i) { return isPinned(object, i); });
-    Vector moment;
-    float totalMass = 0;
-    for (const unsigned particle : particles) {
-        const float mass =
-            anyPinned ? (isPinned(object, particle) ? 1.0f : 0.0f) : object.getParticleMass(particle);
-        moment += Vector(object.getParticlePosition(particle)) * mass;
-        totalMass += mass;
-    }
-    return Point(moment * (1 / totalMass));
-}
-
-/// The three particles that a fold moves: an apex and the tips of two arms.
-class Wedge {
-public:
-    template <typename Constraint>
-    explicit Wedge(const Constraint& constraint)
-        : m_object(*constraint.getVLTObject()),
-          m_particles{constraint.getParticle(0), constraint.getParticle(1), constraint.getParticle(2)} {}
-
-    const Point& getPosition(unsigned i) const { return m_object.getParticlePosition(m_particles[i]); }
-
-    /// The part of a turn that falls to arm 1: the heavier and longer arm turns less.
-    float getShareOfArm1(float turn, float length1, float length2) const {
-        const float weight1 = m_object.getParticleMass(m_particles[1]) * length1;
-        const float weight2 = m_object.getParticleMass(m_particles[2]) * length2;
-        return getShare(weight1, weight2, turn);
-    }
-
-    /// Then shifts all three particles so that their centre of mass stays where it was. Particles of infinite
-    /// mass stay where they are.
-    void placeTips(const Point& tip1, const Point& tip2) {
-        const Point centre = getCM(m_object, m_particles);
-        place(m_particles[1], tip1);
-        place(m_particles[2], tip2);
-        const Vector shift = centre - getCM(m_object, m_particles);
-        for (const unsigned particle : m_particles)
-            place(particle, m_object.getParticlePosition(particle) + shift);
-    }
-
-private:
-    void place(unsigned particle, const Point& position) {
-        if (!isPinned(m_object, particle))
-            m_object.setParticlePosition(particle, position);
-    }
-
-    VLTObject& m_object;
-    std::array<unsigned, 3> m_particles;
-};
 
 /// The fraction of its length that a constraint should lose.
 float takeCorrectionFactor(VLTLinearConstraint& constraint, float length) {
@@ -137,14 +80,6 @@ float limitCorrection(float error) {
     return std::clamp(error, -maxAngularCorrection, maxAngularCorrection);
 }
 
-/// How far the tip of an arm moves when the arm turns about `axis`: a step along the tangent, of length
-/// r·tan(angle) to third order, and from there back onto the circle.
-Vector getSwing(const Vector& arm, float length, const Direction& axis, float angle) {
-    constexpr float third = 0.3333333f;
-    const Vector step = axis.cross(arm).normalize() * (length * angle * (1 + square(angle) * third));
-    return (arm + step).normalize() * length - arm;
-}
-
 float satisfyLinearConstraint(VLTLinearConstraint& constraint) {
     const Vector offset = constraint.getLengthVector();
     const float length = offset.getLength();
@@ -162,13 +97,46 @@ float satisfyLinearConstraint(VLTLinearConstraint& constraint) {
     return factor * length;
 }
 
+/// How an angle measured about the unit `axis`, from arm 1 to arm 2, changes as the tips of the arms move. A
+/// tip moving along axis × arm turns its arm about the axis by 1/|arm| per unit length: arm 1 towards arm 2,
+/// closing the angle, and arm 2 away from arm 1, opening it.
+struct TipGradients {
+    TipGradients(const Vector& axis, const Vector& arm1, const Vector& arm2)
+        : tip1(axis.cross(arm1) * (-1 / arm1.getLengthSquared())),
+          tip2(axis.cross(arm2) * (1 / arm2.getLengthSquared())) {}
+
+    Vector tip1;
+    Vector tip2;
+};
+
 // The particles move along the gradient of the angle, each in proportion to its inverse mass: the least
 // mass-weighted change that closes the error to first order. Like the angle itself, the change is blind to
-// moving or turning all three together, so it keeps their momentum and angular momentum, and it takes energy
-// out of the motion that opens or closes the angle, never adds it. (Turning the arms about the apex and then
-// shifting all three back onto their centre of mass closes the angle at once, but it turns the wedge as a
-// whole where arms or masses differ, and leaves a light apex beside a heavy tip without its share of the
-// reaction: a chain then pumps itself up without bound.)
+// moving or turning all the particles together, so it keeps their momentum and angular momentum, and it takes
+// energy out of the motion that opens or closes the angle, never adds it. (Turning the arms about the apex or
+// the axis and then shifting the particles back onto their centre of mass closes the angle at once, but it
+// turns them as a whole where arms or masses differ, and leaves a light apex beside a heavy tip without its
+// share of the reaction: a chain then pumps itself up without bound.)
+template <typename Constraint, std::size_t count>
+void moveAlongGradient(Constraint& constraint, const std::array<Vector, count>& gradients, float error) {
+    VLTObject& object = *constraint.getVLTObject();
+    std::array<float, count> inverseMasses;
+    float resistance = 0;
+    for (unsigned i = 0; i < count; ++i) {
+        inverseMasses[i] = object.getParticleMassInverted(constraint.getParticle(i));
+        resistance += inverseMasses[i] * gradients[i].getLengthSquared();
+    }
+    // Either nothing that may move can turn the angle, or an arm lies so near the axis that its turn has no
+    // finite rate.
+    if (!(resistance > 0 && std::isfinite(resistance)))
+        return;
+
+    const float multiplier = -error / resistance;
+    for (unsigned i = 0; i < count; ++i)
+        if (inverseMasses[i] != 0) // A pin stays exactly where it is.
+            object.addToParticlePosition(constraint.getParticle(i),
+                                         gradients[i] * (inverseMasses[i] * multiplier));
+}
+
 float satisfySimpleAngularConstraint(VLTSimpleAngularConstraint& constraint) {
     const Vector arm1 = constraint.getVector1();
     const Vector arm2 = constraint.getVector2();
@@ -177,46 +145,32 @@ float satisfySimpleAngularConstraint(VLTSimpleAngularConstraint& constraint) {
         return 0;
 
     const float error = limitCorrection(takeAngleError(constraint, constraint.getAngle()));
-    // With a the unit normal, a tip moving along a × arm turns its arm about a by 1/|arm| per unit length:
-    // arm 1 towards arm 2, closing the angle, and arm 2 away from arm 1, opening it.
-    const Vector axis = normal.normalize();
-    const Vector gradient1 = axis.cross(arm1) * (-1 / arm1.getLengthSquared());
-    const Vector gradient2 = axis.cross(arm2) * (1 / arm2.getLengthSquared());
-    const std::array<Vector, 3> gradients{-(gradient1 + gradient2), gradient1, gradient2};
-
-    VLTObject& object = *constraint.getVLTObject();
-    std::array<float, 3> inverseMasses;
-    float resistance = 0;
-    for (unsigned i = 0; i < 3; ++i) {
-        inverseMasses[i] = object.getParticleMassInverted(constraint.getParticle(i));
-        resistance += inverseMasses[i] * gradients[i].getLengthSquared();
-    }
-    if (resistance == 0)
-        return error; // All three are pinned.
-
-    const float multiplier = -error / resistance;
-    for (unsigned i = 0; i < 3; ++i)
-        if (inverseMasses[i] != 0) // A pin stays exactly where it is.
-            object.addToParticlePosition(constraint.getParticle(i),
-                                         gradients[i] * (inverseMasses[i] * multiplier));
+    const TipGradients tips(normal.normalize(), arm1, arm2);
+    moveAlongGradient(constraint, std::array{-(tips.tip1 + tips.tip2), tips.tip1, tips.tip2}, error);
     return error;
 }
 
+// The fold turns about its axis as the tips move about it, and the axis itself moves with its ends. An arm
+// that leaves the axis at the fraction s of the way from particle 0 to particle 3 leans on the ends as on a
+// lever: of its tip's gradient, the share s falls on particle 3 and the rest on particle 0, both reversed.
 float satisfyAngularConstraint(VLTAngularConstraint& constraint) {
     const VLTDihedral fold(constraint);
     if (fold.isDegenerate())
         return 0;
 
-    Wedge wedge(constraint);
     const float error = limitCorrection(takeAngleError(constraint, fold.getAngle()));
     // An arm that is mere rounding error may lie along the axis, and has no tangent then.
     if (fold.axis.cross(fold.arm1).getLengthSquared() == 0 ||
         fold.axis.cross(fold.arm2).getLengthSquared() == 0)
         return 0;
 
-    const float turn1 = wedge.getShareOfArm1(error, fold.length1, fold.length2);
-    wedge.placeTips(wedge.getPosition(1) + getSwing(fold.arm1, fold.length1, fold.axis, turn1),
-                    wedge.getPosition(2) + getSwing(fold.arm2, fold.length2, fold.axis, turn1 - error));
+    const TipGradients tips(fold.axis, fold.arm1, fold.arm2);
+    const float axisLength = fold.axis.getOriginalLength();
+    const float along1 = fold.axis.dot(constraint.getVector1()) / axisLength;
+    const float along2 = fold.axis.dot(constraint.getVector2()) / axisLength;
+    const Vector end = -(tips.tip1 * along1 + tips.tip2 * along2);
+    moveAlongGradient(constraint, std::array{-(tips.tip1 + tips.tip2 + end), tips.tip1, tips.tip2, end},
+                      error);
     return error;
 }
 
