@@ -167,13 +167,19 @@ TEST(Wheel, LockedWheelsSlideAsFarAsFrictionAllows) {
 }
 
 // On a slope below the friction of its tyres, a braked car stays put. The solve leaves slips below its
-// tolerance alone, and they take a car at random by about a millimetre in 10 s at the default tolerance, so
-// these cars are solved more finely.
+// tolerance alone, and at the default tolerance they take a car at random by about a millimetre in 10 s,
+// sometimes two. Solved more finely, it holds to a fraction of a millimetre.
 TEST(Wheel, BrakedWheelsHoldOnASlopeBelowTheirFriction) {
     constexpr float friction = 0.8f;
+    constexpr float fineTolerance = 1e-4f;
+    const struct {
+        float slope;
+        bool fine;
+        float drift;
+    } cases[] = {{0.3f, false, 0.005f}, {0.6f, false, 0.005f}, {0.3f, true, 0.001f}, {0.6f, true, 0.001f}};
     for (const bool brush : {false, true}) {
-        for (const float slope : {0.3f, 0.6f}) {
-            SCOPED_TRACE(testing::Message() << brush << ' ' << slope);
+        for (const auto& [slope, fine, drift] : cases) {
+            SCOPED_TRACE(testing::Message() << brush << ' ' << slope << ' ' << fine);
             ASSERT_LT(std::tan(slope), friction);
             Track track;
             track.addFloor();
@@ -185,15 +191,17 @@ TEST(Wheel, BrakedWheelsHoldOnASlopeBelowTheirFriction) {
                       : track.add<VWheelMaterial>(friction, friction, 0.0f, 0.0f);
             constexpr unsigned noDrive = 3;
             VCar* car = addCar(track, {0, carRideHeight, 0}, noDrive);
-            car->setLinearTolerance(1e-4f);
-            car->setAngularTolerance(1e-4f);
+            if (fine) {
+                car->setLinearTolerance(fineTolerance);
+                car->setAngularTolerance(fineTolerance);
+            }
             for (VWheel* wheel : wheelsOf(car))
                 wheel->setMaterial(tyre);
             setBrakes(car, 1e5f);
             track.run(1);
             const Point start = car->getOrigin();
             track.run(10);
-            EXPECT_LT(car->getOrigin().getDistanceTo(start), 0.001f);
+            EXPECT_LT(car->getOrigin().getDistanceTo(start), drift);
         }
     }
 }
