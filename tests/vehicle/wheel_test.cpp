@@ -306,7 +306,7 @@ TEST(Wheel, ASoftSuspensionBottomsOut) {
     EXPECT_NEAR(car->getOrigin().getY(), VWheel::defaultRadius + 0.04f, 0.005f);
 }
 
-TEST(Wheel, ADynamicGroundFeelsTheSpringsAndTheThrust) {
+TEST(Wheel, ADynamicGroundFeelsTheSprings) {
     Track track;
     track.material = nullptr;
     track.addFloor();
