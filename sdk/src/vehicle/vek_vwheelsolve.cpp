@@ -173,7 +173,7 @@ bool VWheel::isSolved() const {
            m_brake.solved && m_rolling.solved && m_solvedAt.hold(getVelocities());
 }
 
-VSolvedVelocities<7>::Velocities VWheel::getVelocities() const {
+VWheel::SolvedVelocities::Velocities VWheel::getVelocities() const {
     const Vehicle* chassis = getVehicle();
     const Vector velocity = chassis ? chassis->getVelocity() : Vector();
     const Vector spin = chassis ? chassis->getAngularVelocity() : Vector();
