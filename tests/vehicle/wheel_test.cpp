@@ -643,7 +643,8 @@ TEST_F(WheelScenes, UnusableWheelsFailTheLoad) {
          "Number out of range in 'nominaldynamicfriction'"},
         {R"(<vbrushwheelmaterial rollingfriction="-1"/>)", "Number out of range in 'rollingfriction'"},
         {R"(<vcar><leftrearwheel nominalspringlength="-0.1"/></vcar>)",
-         "Number out of range in 'nominalspringlength'"}};
+         "Number out of range in 'nominalspringlength'"},
+        {R"(<vwheel minimumspringlength="-0.1"/>)", "Number out of range in 'minimumspringlength'"}};
     for (const auto& [scene, message] : cases) {
         EXPECT_FALSE(load(scene));
         EXPECT_PRED_FORMAT2(testing::IsSubstring, message, reader->getErrorMessage());

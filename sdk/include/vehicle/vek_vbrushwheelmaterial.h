@@ -18,6 +18,7 @@ public:
     static constexpr float defaultLongitudinalStiffness = 10;
 
     VBrushWheelMaterial();
+    /// Its frictions must not be negative.
     VBrushWheelMaterial(float staticFriction, float dynamicFriction, float restitution, float rollingFriction,
                         float lateralStiffness, float longitudinalStiffness);
 

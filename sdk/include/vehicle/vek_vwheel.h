@@ -74,7 +74,7 @@ public:
     void setNominalSpringLength(float length);
     float getNominalSpringLength() const { return m_nominalSpringLength; }
 
-    /// Below this length the suspension bottoms out, and is rigid.
+    /// Below this length, not negative, the suspension bottoms out, and is rigid.
     void setMinimumSpringLength(float length);
     float getMinimumSpringLength() const { return m_minimumSpringLength; }
 

@@ -65,7 +65,7 @@ void VWheelTagReader::onAttribute(const String& name, float value) {
     else if (name == "nominalspringlength")
         readNumber(name, refuseNegative(value), m_nominalSpringLength);
     else if (name == "minimumspringlength")
-        readNumber(name, value, m_minimumSpringLength);
+        readNumber(name, refuseNegative(value), m_minimumSpringLength);
 }
 
 void VWheelTagReader::onAttribute(const String& name, const String& value) {
