@@ -259,13 +259,13 @@ double getReboundHeight(double height, double upwardSpeed, double nominalLength,
     return highest;
 }
 
-// Set down by hand with its springs compressed, the car rebounds and leaves the ground: as a rising chassis
-// stretches them, the dampers may pull back no more than the springs push.
+// Set down by hand with its springs compressed, or dropped onto them, the car rebounds and leaves the ground:
+// as a rising chassis stretches them, the dampers may pull back no more than the springs push.
 TEST(Wheel, ASuspensionOnlyPushesOnTheGround) {
     constexpr float nominalLength = 0.3f;
     const struct {
         float damping, height, upwardSpeed;
-    } cases[] = {{2000, 0.3f, 0}, {4000, 0.3f, 0}, {12000, 0.37f, 2}};
+    } cases[] = {{2000, 0.3f, 0}, {4000, 0.3f, 0}, {12000, 0.37f, 2}, {2000, 1.2f, 0}};
     for (const auto& test : cases) {
         SCOPED_TRACE(test.damping);
         Track track;
