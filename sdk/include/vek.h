@@ -362,6 +362,7 @@
 #include "vehicle/vek_vmotordrivenevent.h"
 #include "vehicle/vek_vmotordrivingevent.h"
 #include "vehicle/vek_vmotortagreader.h"
+#include "vehicle/vek_vsolvedvelocities.h"
 #include "vehicle/vek_vwheel.h"
 #include "vehicle/vek_vwheelelement.h"
 #include "vehicle/vek_vwheelgroundcontactevent.h"

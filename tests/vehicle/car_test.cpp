@@ -89,37 +89,49 @@ TEST_F(Car, AcceleratesAsItsTorqueAndInertiaDemand) {
     }
 }
 
+/// How much faster a differential's input turns than the mean of its outputs.
+float getSlipOf(const VDifferential& differential) {
+    return differential.getInAxle()->getAngularVelocity() -
+           0.5f * (differential.getOutAxle1()->getAngularVelocity() +
+                   differential.getOutAxle2()->getAngularVelocity());
+}
+
 // A round checks every part against the velocities that the others have left, so more rounds bring the car
-// only nearer to the speed of the test above. With the clutch closed, the motor keeps to its shaft, and the
-// shaft to the mean of the rear wheels, within the solve's tolerance once the rounds converge.
+// only nearer to the speed of the test above. With the clutch closed, the motor keeps to its shaft, and each
+// differential's input to the mean of its outputs, within the solve's tolerance once the rounds converge.
 TEST_F(Car, MoreSolverRoundsConvergeOnTheClosedForm) {
-    const float speed = 2 * 495.0f / 1070;
+    const struct {
+        unsigned drive;
+        float mass;
+    } drives[] = {{VCar::rearWheelDrive, 1070}, {VCar::allWheelDrive, 1120}};
     float lane = 0;
-    float lastError = speed;
-    for (const unsigned rounds : {20u, 40u, 200u}) {
-        SCOPED_TRACE(rounds);
-        VCar* car = addCar(world, {lane += 5, carRideHeight, 0});
-        car->setMaximumIterations(rounds);
-        car->getMotor()->setBrakeConstant1(0);
-        run(3);
-        driveOff(car, 0.1f);
-        const VDifferential* differential = car->getRearDifferential();
-        float worstSlip = 0;
-        for (int step = 0; step < 200; ++step) {
-            world.engine.simulate(0.01f);
-            const float wheels = 0.5f * (differential->getOutAxle1()->getAngularVelocity() +
-                                         differential->getOutAxle2()->getAngularVelocity());
-            const float shaft = car->getDriveShaft()->getAngularVelocity();
-            worstSlip = std::max({worstSlip, std::abs(car->getMotor()->getAngularVelocity() - shaft),
-                                  std::abs(wheels - shaft)});
+    for (const auto& [drive, mass] : drives) {
+        const float speed = 2 * 495.0f / mass;
+        float lastError = speed;
+        for (const unsigned rounds : {20u, 40u, 200u}) {
+            SCOPED_TRACE(testing::Message() << drive << ' ' << rounds);
+            VCar* car = addCar(world, {lane += 5, carRideHeight, 0}, drive);
+            car->setMaximumIterations(rounds);
+            car->getMotor()->setBrakeConstant1(0);
+            run(3);
+            driveOff(car, 0.1f);
+            float worstSlip = 0;
+            for (int step = 0; step < 200; ++step) {
+                world.engine.simulate(0.01f);
+                worstSlip = std::max(worstSlip, std::abs(car->getMotor()->getAngularVelocity() -
+                                                         car->getDriveShaft()->getAngularVelocity()));
+                for (VComponent* component : car->getComponents())
+                    if (const auto* differential = componentCast<VDifferential>(component))
+                        worstSlip = std::max(worstSlip, std::abs(getSlipOf(*differential)));
+            }
+            EXPECT_LT(worstSlip, 0.01f);
+            const float error = std::abs(car->getVelocity().getZ() - speed);
+            EXPECT_LT(error, 0.002f * speed);
+            EXPECT_LE(error, lastError + 1e-5f);
+            lastError = error;
+            world.engine.remove(car);
+            delete car;
         }
-        EXPECT_LT(worstSlip, 0.01f);
-        const float error = std::abs(car->getVelocity().getZ() - speed);
-        EXPECT_LT(error, 0.002f * speed);
-        EXPECT_LE(error, lastError + 1e-5f);
-        lastError = error;
-        world.engine.remove(car);
-        delete car;
     }
 }
 

@@ -123,46 +123,63 @@ TEST(Wheel, CarriesAndDrivesACarOnEveryGround) {
 }
 
 TEST(Wheel, LockedWheelsSlideAsFarAsFrictionAllows) {
-    Track track;
-    track.material->setNominalStaticFriction(0.5f);
-    track.material->setNominalDynamicFriction(0.5f);
-    track.addFloor();
-
-    // The plain tyre slides with its static friction, the brush tyre with its dynamic one.
-    const std::pair<VWheelMaterial*, float> tyres[] = {{nullptr, 0.7f},
-                                                       {track.add<VBrushWheelMaterial>(), 0.6f}};
-    for (const auto& [tyre, friction] : tyres) {
-        VCar* car = track.park(tyre);
-        car->setVelocity(0, 0, 10, true);
+    // The plain tyre slides with its static friction, the brush tyre with its dynamic one, straight on and
+    // sideways. Sliding sideways, the locked tyres' forward speeds stay below 1 cm/s.
+    const struct {
+        bool brush;
+        float friction;
+        Vector velocity;
+    } cases[] = {{false, 0.7f, {0, 0, 10}},
+                 {false, 0.7f, {10, 0, 0.005f}},
+                 {true, 0.6f, {0, 0, 10}},
+                 {true, 0.6f, {10, 0, 0.005f}}};
+    for (const auto& test : cases) {
+        SCOPED_TRACE(testing::Message() << test.brush << ' ' << test.velocity.getX());
+        Track track;
+        track.material->setNominalStaticFriction(0.5f);
+        track.material->setNominalDynamicFriction(0.5f);
+        track.addFloor();
+        VCar* car = track.park(test.brush ? track.add<VBrushWheelMaterial>() : nullptr);
+        const Point start = car->getOrigin();
+        car->setVelocity(test.velocity.getX(), test.velocity.getY(), test.velocity.getZ(), true);
         setBrakes(car, 1e5f);
-        // As the car pitches forward, the rear dampers pull down on the chassis and so take load off the
-        // tyres.
+        // As the car pitches or rolls, the dampers on one side pull down on the chassis and so take load off
+        // the tyres. The plain tyre bounds each direction on its own. Once the car has stopped and rocks
+        // back, its tyres stand on their static friction.
         float peakRatio = 0;
         for (int step = 0; step < 300; ++step) {
             track.engine.simulate(shortStep);
+            const bool sliding = car->getVelocity().getLength() > 0.1f;
             for (const VWheel* wheel : wheelsOf(car)) {
                 const float load = wheel->getSpringMagnitude() + wheel->getDamperMagnitude();
-                const float grip = std::abs(wheel->getLongitudinalMagnitude());
+                const float grip = std::max(std::abs(wheel->getLongitudinalMagnitude()),
+                                            std::abs(wheel->getLateralMagnitude()));
                 EXPECT_TRUE(load > 0 || grip == 0) << step;
-                if (load > 0)
+                if (load > 0 && sliding)
                     peakRatio = std::max(peakRatio, grip / load);
             }
         }
-        EXPECT_LE(peakRatio, friction * (1 + 1e-4f));
-        const float distance = square(10.0f) / (2 * friction * World::gravity);
-        EXPECT_NEAR(car->getOrigin().getZ(), distance, 0.05f * distance);
+        EXPECT_LE(peakRatio, test.friction * (1 + 1e-4f));
+        const float distance = test.velocity.dot(test.velocity) / (2 * test.friction * World::gravity);
+        EXPECT_NEAR(car->getOrigin().getDistanceTo(start), distance, 0.05f * distance);
         EXPECT_LT(car->getVelocity().getLength(), 0.02f);
     }
 }
 
 // On a slope below the friction of its tyres, a braked car stays put. The solve leaves slips below its
-// tolerance alone, and they take a car at random by about a millimetre in 10 s at the default tolerance, so
-// these cars are solved more finely.
+// tolerance alone, and at the default tolerance they take a car at random by about a millimetre in 10 s,
+// sometimes two. Solved more finely, it holds to a fraction of a millimetre.
 TEST(Wheel, BrakedWheelsHoldOnASlopeBelowTheirFriction) {
     constexpr float friction = 0.8f;
+    constexpr float fineTolerance = 1e-4f;
+    const struct {
+        float slope;
+        bool fine;
+        float drift;
+    } cases[] = {{0.3f, false, 0.005f}, {0.6f, false, 0.005f}, {0.3f, true, 0.001f}, {0.6f, true, 0.001f}};
     for (const bool brush : {false, true}) {
-        for (const float slope : {0.3f, 0.6f}) {
-            SCOPED_TRACE(testing::Message() << brush << ' ' << slope);
+        for (const auto& [slope, fine, drift] : cases) {
+            SCOPED_TRACE(testing::Message() << brush << ' ' << slope << ' ' << fine);
             ASSERT_LT(std::tan(slope), friction);
             Track track;
             track.addFloor();
@@ -174,15 +191,17 @@ TEST(Wheel, BrakedWheelsHoldOnASlopeBelowTheirFriction) {
                       : track.add<VWheelMaterial>(friction, friction, 0.0f, 0.0f);
             constexpr unsigned noDrive = 3;
             VCar* car = addCar(track, {0, carRideHeight, 0}, noDrive);
-            car->setLinearTolerance(1e-4f);
-            car->setAngularTolerance(1e-4f);
+            if (fine) {
+                car->setLinearTolerance(fineTolerance);
+                car->setAngularTolerance(fineTolerance);
+            }
             for (VWheel* wheel : wheelsOf(car))
                 wheel->setMaterial(tyre);
             setBrakes(car, 1e5f);
             track.run(1);
             const Point start = car->getOrigin();
             track.run(10);
-            EXPECT_LT(car->getOrigin().getDistanceTo(start), 0.001f);
+            EXPECT_LT(car->getOrigin().getDistanceTo(start), drift);
         }
     }
 }
@@ -240,13 +259,13 @@ double getReboundHeight(double height, double upwardSpeed, double nominalLength,
     return highest;
 }
 
-// Set down by hand with its springs compressed, the car rebounds and leaves the ground: as a rising chassis
-// stretches them, the dampers may pull back no more than the springs push.
+// Set down by hand with its springs compressed, or dropped onto them, the car rebounds and leaves the ground:
+// as a rising chassis stretches them, the dampers may pull back no more than the springs push.
 TEST(Wheel, ASuspensionOnlyPushesOnTheGround) {
     constexpr float nominalLength = 0.3f;
     const struct {
         float damping, height, upwardSpeed;
-    } cases[] = {{2000, 0.3f, 0}, {4000, 0.3f, 0}, {12000, 0.37f, 2}};
+    } cases[] = {{2000, 0.3f, 0}, {4000, 0.3f, 0}, {12000, 0.37f, 2}, {2000, 1.2f, 0}};
     for (const auto& test : cases) {
         SCOPED_TRACE(test.damping);
         Track track;
@@ -287,7 +306,7 @@ TEST(Wheel, ASoftSuspensionBottomsOut) {
     EXPECT_NEAR(car->getOrigin().getY(), VWheel::defaultRadius + 0.04f, 0.005f);
 }
 
-TEST(Wheel, ADynamicGroundFeelsTheSpringsAndTheThrust) {
+TEST(Wheel, ADynamicGroundFeelsTheSprings) {
     Track track;
     track.material = nullptr;
     track.addFloor();
@@ -401,18 +420,17 @@ TEST(BrushTyre, GripGrowsWithSlipUntilTheTreadSlides) {
 
     // At a stress of 3, an eighth of it grips and half of the dynamic friction slides.
     constexpr float halfway = 3.0f / 8 + 0.4f;
-    const float skidSpeed = std::hypot(3.0f, 0.02f);
     const struct {
         float side, forward, rim, lateral, longitudinal;
     } cases[] = {
-        {5, 0, 0, 1, 1},                                                // standing
-        {0, -10, 10, 0, 0},                                             // rolling
-        {0.3f, -10, 10, halfway, 0},                                    // drifting
-        {0, -10, 7, 0, halfway},                                        // braking
-        {0, -7, 10, 0, halfway},                                        // spinning
-        {-3, -4, 0, 0.48f, 0.64f},                                      // locked
-        {3, -0.02f, 0, 0.8f * 3 / skidSpeed, 0.8f * 0.02f / skidSpeed}, // sliding sideways
-        {0.004f, -0.006f, 0.001f, 1, 1},                                // creeping
+        {5, 0, 0, 1, 1},                 // standing
+        {0, -10, 10, 0, 0},              // rolling
+        {0.3f, -10, 10, halfway, 0},     // drifting
+        {0, -10, 7, 0, halfway},         // braking
+        {0, -7, 10, 0, halfway},         // spinning
+        {-3, -4, 0, 0.48f, 0.64f},       // locked
+        {3, -1e-37f, 0, 0.8f, 0},        // sliding sideways
+        {0.004f, -0.006f, 0.001f, 1, 1}, // creeping
     };
     for (const auto& c : cases)
         EXPECT_TRUE(isNear(coefficients(c.side, c.forward, c.rim), {c.lateral, c.longitudinal, 0}))
@@ -625,7 +643,8 @@ TEST_F(WheelScenes, UnusableWheelsFailTheLoad) {
          "Number out of range in 'nominaldynamicfriction'"},
         {R"(<vbrushwheelmaterial rollingfriction="-1"/>)", "Number out of range in 'rollingfriction'"},
         {R"(<vcar><leftrearwheel nominalspringlength="-0.1"/></vcar>)",
-         "Number out of range in 'nominalspringlength'"}};
+         "Number out of range in 'nominalspringlength'"},
+        {R"(<vwheel minimumspringlength="-0.1"/>)", "Number out of range in 'minimumspringlength'"}};
     for (const auto& [scene, message] : cases) {
         EXPECT_FALSE(load(scene));
         EXPECT_PRED_FORMAT2(testing::IsSubstring, message, reader->getErrorMessage());

@@ -7,8 +7,9 @@ namespace vek {
 /// A tyre whose tread bends like the bristles of a brush. Its grip grows with the slip, and levels off at the
 /// pair's dynamic friction as more and more of the tread slides.
 ///
-/// Only the sizes of the rim's and the ground's speeds are compared, not their signs. When both are below
-/// 1 cm/s, the tyre stands and grips with the pair's static friction.
+/// Only the sizes of the rim's and the ground's speeds are compared, not their signs. When both are 0, or
+/// when both and its side speed are at or below 1 cm/s, the tyre stands and grips with the pair's static
+/// friction.
 class VEK_API VBrushWheelMaterial : public VWheelMaterial {
     VEK_ITEM(VBrushWheelMaterial, VWheelMaterial, 5007)
 
@@ -17,6 +18,7 @@ public:
     static constexpr float defaultLongitudinalStiffness = 10;
 
     VBrushWheelMaterial();
+    /// Its frictions must not be negative.
     VBrushWheelMaterial(float staticFriction, float dynamicFriction, float restitution, float rollingFriction,
                         float lateralStiffness, float longitudinalStiffness);
 

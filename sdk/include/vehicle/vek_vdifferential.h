@@ -2,6 +2,7 @@
 
 #include "vehicle/vek_vcomponent.h"
 #include "vehicle/vek_vimpulserow.h"
+#include "vehicle/vek_vsolvedvelocities.h"
 
 namespace vek {
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <array>
-#include <cstddef>
 #include <limits>
 
 namespace vek {
@@ -47,21 +45,6 @@ struct VImpulseRow {
         }
         apply(impulse);
     }
-};
-
-/// The velocities that a component read when its rows were last found solved. Other components may change
-/// them in later rounds, and the rows then hold only while all of them are as they were.
-template <std::size_t count>
-class VSolvedVelocities {
-public:
-    using Velocities = std::array<float, count>;
-
-    void remember(const Velocities& velocities) { m_velocities = velocities; }
-    /// A velocity that is not a number never holds.
-    bool hold(const Velocities& velocities) const { return velocities == m_velocities; }
-
-private:
-    Velocities m_velocities{};
 };
 
 } // namespace vek

@@ -2,6 +2,7 @@
 
 #include "vehicle/vek_vaxle.h"
 #include "vehicle/vek_vimpulserow.h"
+#include "vehicle/vek_vsolvedvelocities.h"
 
 #include <array>
 

@@ -2,9 +2,11 @@
 
 #include "vehicle/vek_vaxle.h"
 #include "vehicle/vek_vimpulserow.h"
+#include "vehicle/vek_vsolvedvelocities.h"
 #include "vek_frame.h"
 #include "vek_inertiatensor.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace vek {
@@ -72,7 +74,7 @@ public:
     void setNominalSpringLength(float length);
     float getNominalSpringLength() const { return m_nominalSpringLength; }
 
-    /// Below this length the suspension bottoms out, and is rigid.
+    /// Below this length, not negative, the suspension bottoms out, and is rigid.
     void setMinimumSpringLength(float length);
     float getMinimumSpringLength() const { return m_minimumSpringLength; }
 
@@ -187,8 +189,10 @@ private:
     void solveSuspension(const Vector& groundVelocity);
     void solveTyre(const Vector& groundVelocity);
     void solveSpinRow(VImpulseRow& row);
-    /// The wheel's spin and the chassis's motion.
-    VSolvedVelocities<7>::Velocities getVelocities() const;
+    /// The wheel's spin, and the chassis's three linear and three angular velocities.
+    static constexpr std::size_t watchedVelocityCount = 1 + 3 + 3;
+    using SolvedVelocities = VSolvedVelocities<watchedVelocityCount>;
+    SolvedVelocities::Velocities getVelocities() const;
 
     void applyLongitudinalImpulse(float impulse);
     void applyLateralImpulse(float impulse);
@@ -234,7 +238,7 @@ private:
     VImpulseRow m_damper;
     VImpulseRow m_brake;
     VImpulseRow m_rolling;
-    VSolvedVelocities<7> m_solvedAt;
+    SolvedVelocities m_solvedAt;
     float m_springTarget = 0;
 };
 

@@ -10,7 +10,7 @@ namespace vek {
 /// "material", and the attachment's "frame" as a child.
 ///
 /// An unknown name gives the default tyre. The load fails if the name is of an item that is no tyre, if the
-/// radius or the mass is not positive, or if the nominal spring length is negative.
+/// radius or the mass is not positive, or if either spring length is negative.
 class VEK_API VWheelTagReader : public VComponentTagReader {
     VEK_TAG_READER(VWheelTagReader, VComponentTagReader)
 

@@ -12,9 +12,9 @@
 namespace vek {
 namespace {
 
-/// Below this speed of both the ground and the rim, a slip ratio would compare errors that the solve leaves
-/// alone: a braked wheel that stands still would seem to slide, in a direction that changes from round to
-/// round. So the tread stands, as it does at no speed at all.
+/// At or below this speed of the ground, the rim and the side slip, a slip ratio would compare errors that
+/// the solve leaves alone: a braked wheel that stands still would seem to slide, in a direction that changes
+/// from round to round. So the tread stands, as it does when neither the ground nor the rim moves at all.
 constexpr float standingSpeed = 0.01f;
 
 constexpr float allGripping = -0.5f;
@@ -78,12 +78,12 @@ void VBrushWheelMaterial::computeFrictionCoeficients(const VWheelRBInteraction* 
     const float groundSpeed = std::abs(longitudinalVelocity);
     const float rimSpeed = std::abs(rimVelocity);
     const float referenceSpeed = std::max(groundSpeed, rimSpeed);
-    if (!(referenceSpeed > standingSpeed)) {
+    const float sideSlip = std::abs(lateralVelocity);
+    if (!(referenceSpeed > 0) || !(std::max(referenceSpeed, sideSlip) > standingSpeed)) {
         lateralCoefficient = longitudinalCoefficient = interaction->getStaticFriction();
         return;
     }
 
-    const float sideSlip = std::abs(lateralVelocity);
     const float forwardSlip = std::abs(rimSpeed - groundSpeed);
     const float slip = std::sqrt(square(forwardSlip) + square(sideSlip));
     const float sideStress = sideSlip / referenceSpeed * m_lateralStiffness;

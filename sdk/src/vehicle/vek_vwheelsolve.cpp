@@ -173,7 +173,7 @@ bool VWheel::isSolved() const {
            m_brake.solved && m_rolling.solved && m_solvedAt.hold(getVelocities());
 }
 
-VSolvedVelocities<7>::Velocities VWheel::getVelocities() const {
+VWheel::SolvedVelocities::Velocities VWheel::getVelocities() const {
     const Vehicle* chassis = getVehicle();
     const Vector velocity = chassis ? chassis->getVelocity() : Vector();
     const Vector spin = chassis ? chassis->getAngularVelocity() : Vector();
@@ -245,7 +245,11 @@ void VWheel::applySuspensionImpulse(float impulse) {
     pushChassis(m_globalAttachmentPoint, m_contactNormal * impulse);
 }
 
-/// `RigidBody::applyImpulse`, with the inverse inertia that it would find again for every impulse.
+/// Does what `RigidBody::applyImpulse` does, in the same operations and so to the same bits, but with the
+/// chassis's inverse inertia in world space as the step's preparation found it. `applyImpulse` would invert
+/// the tensor again for each of the many impulses of every round, and that was much of the cost of a car.
+/// The vehicle's solve moves no body, so the inverse holds through the step. A step of length 0 prepares
+/// nothing, and keeps the inverse of the step before along with its rows.
 void VWheel::pushChassis(const Point& point, const Vector& impulse) {
     Vehicle& chassis = *getVehicle();
     if (!chassis.isDynamic())

@@ -9,7 +9,9 @@
 namespace vek {
 namespace {
 
-/// A number that must not be negative, made to fail the load as a number that is not finite does.
+/// A number that must not be negative. A negative one becomes one that is not a number, which `readNumber`
+/// refuses with its message "Number out of range in '<name>'". The reader base keeps the function that fails
+/// with that message to itself, so this borrows its path rather than write the message out a second time.
 float refuseNegative(float value) {
     return value < 0 ? std::numeric_limits<float>::quiet_NaN() : value;
 }
@@ -65,7 +67,7 @@ void VWheelTagReader::onAttribute(const String& name, float value) {
     else if (name == "nominalspringlength")
         readNumber(name, refuseNegative(value), m_nominalSpringLength);
     else if (name == "minimumspringlength")
-        readNumber(name, value, m_minimumSpringLength);
+        readNumber(name, refuseNegative(value), m_minimumSpringLength);
 }
 
 void VWheelTagReader::onAttribute(const String& name, const String& value) {
