@@ -106,10 +106,11 @@ private:
     RBCustomTriangleMeshGeometry* getTriangleGeometry() const;
 
     /// The face's normal that a contact takes, in the mesh's frame, and the flat edge or vertex (kind and
-    /// number) on which a contact reported as the face's lies.
+    /// number) on which a contact reported as the face's lies; the face where it keeps its feature.
     struct SurfaceNormal {
         Direction normal;
-        std::optional<std::pair<Feature, int>> rimFeature;
+        Feature rimFeature = Feature::Face;
+        int rimNumber = 0;
     };
 
     static std::pair<Feature, int> findFeatureAt(float s, float t);

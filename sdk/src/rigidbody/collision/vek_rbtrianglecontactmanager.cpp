@@ -199,8 +199,8 @@ void RBTriangleContactManager::reportContact(const Point& point1, const Point& p
         const float gap = normal.dot(point2 - point1);
         if (const std::optional<SurfaceNormal> surface =
                 findSurfaceNormal(meshFrame.transformToLocal(Vector(normal)), local, gap < 0)) {
-            if (surface->rimFeature)
-                takeRimFeature(surface->rimFeature->first, surface->rimFeature->second);
+            if (surface->rimFeature != Feature::Face)
+                takeRimFeature(surface->rimFeature, surface->rimNumber);
             // The gap stays what was found: the shape's point moves to where the new normal puts it.
             surfaceNormal = meshFrame.transformToParent(surface->normal);
             shapePoint = point1 + Vector(surfaceNormal) * gap;
@@ -227,7 +227,7 @@ RBTriangleContactManager::findSurfaceNormal(const Vector& lean, const Point& poi
     const float alongFace = face.dot(lean);
     if (triangle.getFlatFeatures() == 0 || std::abs(alongFace) > alignedCosine)
         return std::nullopt;
-    const SurfaceNormal surface{alongFace < 0 ? -face : face, std::nullopt};
+    const SurfaceNormal surface{alongFace < 0 ? -face : face};
     if (penetrates)
         return leansOverFlatFeature(triangle, lean) ? std::optional(surface) : std::nullopt;
 
@@ -240,7 +240,7 @@ RBTriangleContactManager::findSurfaceNormal(const Vector& lean, const Point& poi
             return leansOverFlatFeature(triangle, lean) ? std::optional(surface) : std::nullopt;
         if (!isFlat(triangle, feature, static_cast<unsigned>(number)))
             return std::nullopt;
-        return SurfaceNormal{surface.normal, std::pair(feature, number)};
+        return SurfaceNormal{surface.normal, feature, number};
     }
     return isFlat(triangle, s_currentClosestFeature, static_cast<unsigned>(s_currentClosestFeatureLocal))
                ? std::optional(surface)
