@@ -105,9 +105,18 @@ private:
     RigidBody* getTriangleBody() const;
     RBCustomTriangleMeshGeometry* getTriangleGeometry() const;
 
+    /// The face's normal that a contact takes, in the mesh's frame, and the flat edge or vertex (kind and
+    /// number) on which a contact reported as the face's lies; the face where it keeps its feature.
+    struct SurfaceNormal {
+        Direction normal;
+        Feature rimFeature = Feature::Face;
+        int rimNumber = 0;
+    };
+
     static std::pair<Feature, int> findFeatureAt(float s, float t);
-    std::optional<Direction> findSurfaceNormal(const Vector& lean, const Point& point1, bool penetrates);
-    void takeRimFeature(Feature feature, int number) const;
+    std::optional<SurfaceNormal> findSurfaceNormal(const Vector& lean, const Point& point1,
+                                                   bool penetrates) const;
+    void takeRimFeature(Feature feature, int number);
     void insertCandidates();
     void insert(const Contact& candidate);
 

@@ -210,21 +210,17 @@ TEST(MeshDetectors, LandWithoutFrictionAndWithoutBeingThrownSideways) {
     }
 }
 
-/// A body of half size 0.5 that collides as a box or as a polyhedron, and how near its slides over a mesh
-/// come to those over a box: a polyhedron stands on fewer of its corners and goes up to 3 cm less.
-struct Cube {
-    std::function<RigidBody*(World&, const Frame&)> add;
-    float slideTolerance;
-};
-const Cube cubes[] = {
-    {[](World& world, const Frame& pose) {
-         return world.addBox(pose, {0.5f, 0.5f, 0.5f});
-     },
-     0.02f},
-    {[](World& world, const Frame& pose) {
-         return addPolyhedron(world, pose, {0.5f, 0.5f, 0.5f});
-     },
-     0.03f},
+/// Adds a body of half size 0.5 at a pose.
+using AddCube = std::function<RigidBody*(World&, const Frame&)>;
+
+/// A cube that collides as a box, and one that collides as a polyhedron.
+const AddCube cubes[] = {
+    [](World& world, const Frame& pose) {
+        return world.addBox(pose, {0.5f, 0.5f, 0.5f});
+    },
+    [](World& world, const Frame& pose) {
+        return addPolyhedron(world, pose, {0.5f, 0.5f, 0.5f});
+    },
 };
 
 /// How far a turned cube that slides over level ground at 3 m/s with a friction of 0.25 goes, and the
@@ -234,14 +230,14 @@ struct Slide {
     float leastUpward = 1;
 };
 
-Slide slideCube(const Cube& addCube, const std::function<void(World&)>& addGround, float angle) {
+Slide slideCube(const AddCube& shape, const std::function<void(World&)>& addGround, float angle) {
     World world;
     world.material->setNominalStaticFriction(0.5f);
     world.material->setNominalDynamicFriction(0.5f);
     addGround(world);
     Frame pose(Point(-0.9f, 0.5f, 2.4f));
     pose.rotate({0, angle, 0}, pose.getOrigin());
-    RigidBody* cube = addCube.add(world, pose);
+    RigidBody* cube = shape(world, pose);
     cube->setVelocity({3, 0, 0}, true);
     Slide slide;
     for (int step = 0; step < 120; ++step) {
@@ -280,7 +276,7 @@ TEST(MeshDetectors, LetBoxesAndPolyhedraSlideOverTheSeamsAsOverABox) {
                                                     << angle << " " << cells);
                     const Slide onMesh = slideCube(
                         cubes[shape], [&](World& world) { grounds[ground](world, cells); }, angle);
-                    EXPECT_NEAR(onMesh.distance, onBox.distance, cubes[shape].slideTolerance);
+                    EXPECT_NEAR(onMesh.distance, onBox.distance, 0.005f);
                     EXPECT_GT(onMesh.leastUpward, std::cos(0.01f));
                 }
             }
@@ -288,36 +284,60 @@ TEST(MeshDetectors, LetBoxesAndPolyhedraSlideOverTheSeamsAsOverABox) {
     }
 }
 
-TEST(MeshDetectors, LetAPlankSlideOverAGentleCrest) {
-    // A bump 3 cm high whose slopes rise by 3.5° over one cell each, so that all of its edges are flat.
-    constexpr float cell = 0.49f;
-    constexpr float crestHeight = 0.03f;
-    const HeightFunction bump = [](float x, float) {
-        return std::max(0.f, crestHeight - crestHeight / cell * std::abs(x));
-    };
+/// A bump 3 cm high whose slopes rise by 3.5° over one cell each, so that all of its edges are flat.
+constexpr float crestCell = 0.49f;
+constexpr float crestHeight = 0.03f;
+
+/// The same bump as two static boxes on a box floor, whose tops meet at the crest.
+void addBoxCrest(World& world) {
+    world.addFloor();
+    const float slope = std::atan2(crestHeight, crestCell);
+    const Vector halfSlope(std::hypot(crestCell, crestHeight) / 2, 0.1f, 1);
+    for (const float side : {-1.f, 1.f}) {
+        const Vector top(side * crestCell / 2, crestHeight / 2, 0);
+        const Vector normal(side * std::sin(slope), std::cos(slope), 0);
+        Frame pose(Point(top - normal * halfSlope.getY()));
+        pose.rotate({0, 0, -side * slope}, pose.getOrigin());
+        world.addBox(pose, halfSlope, 0);
+    }
+}
+
+/// How far a plank that slides onto the bump at 3 m/s with a friction of 0.1 goes, and the least upward part
+/// of its contacts' normals on the way.
+std::pair<float, float> slidePlankOverCrest(const std::function<void(World&)>& addGround) {
     constexpr float friction = 0.1f;
-    constexpr float speed = 3;
+    World world;
+    world.material->setNominalStaticFriction(std::sqrt(friction));
+    world.material->setNominalDynamicFriction(std::sqrt(friction));
+    addGround(world);
     const Vector halfPlank(1, 0.05f, 0.2f);
+    const Point start(-3, halfPlank.getY() + 0.01f, 0);
+    RigidBody* plank = world.addBox(start, halfPlank);
+    plank->setVelocity({3, 0, 0}, true);
+    float leastUpward = 1;
+    for (int step = 0; step < 240; ++step) {
+        world.step();
+        for (RBConstraint* row : world.module->getSolvedConstraints()) {
+            if (const auto* contact = itemCast<RBContactConstraint>(row))
+                leastUpward = std::min(leastUpward, contact->getAxis().getY());
+        }
+    }
+    return {plank->getOrigin().getX() - start.getX(), leastUpward};
+}
+
+TEST(MeshDetectors, LetAPlankSlideOverAGentleCrestAsOverOneOfBoxes) {
+    const HeightFunction bump = [](float x, float) {
+        return std::max(0.f, crestHeight - crestHeight / crestCell * std::abs(x));
+    };
+    // On level ground it would go v² / (2 µ g) = 4.5; rocking over the bump takes a little off that.
+    const float onBoxes = slidePlankOverCrest(addBoxCrest).first;
+    ASSERT_NEAR(onBoxes, 4.5f, 0.35f);
     for (const ElementId kind : triangleSources) {
         SCOPED_TRACE(static_cast<int>(kind));
-        World world;
-        world.material->setNominalStaticFriction(std::sqrt(friction));
-        world.material->setNominalDynamicFriction(std::sqrt(friction));
-        addTerrain(world, kind, 40, 40 * cell, bump);
-        const Point start(-3, halfPlank.getY() + 0.01f, 0);
-        RigidBody* plank = world.addBox(start, halfPlank);
-        plank->setVelocity({speed, 0, 0}, true);
-        float leastUpward = 1;
-        for (int step = 0; step < 240; ++step) {
-            world.step();
-            for (RBConstraint* row : world.module->getSolvedConstraints()) {
-                if (const auto* contact = itemCast<RBContactConstraint>(row))
-                    leastUpward = std::min(leastUpward, contact->getAxis().getY());
-            }
-        }
-        // On level ground it would go v² / (2 µ g) = 4.5, to x = 1.5: the crest must not hold it back, and
-        // it comes to rest beyond the bump.
-        EXPECT_GT(plank->getOrigin().getX(), cell);
+        const auto [distance, leastUpward] =
+            slidePlankOverCrest([&](World& world) { addTerrain(world, kind, 40, 40 * crestCell, bump); });
+        // Held back at the crest, it stops short; losing its hold there, it overshoots.
+        EXPECT_NEAR(distance, onBoxes, 0.35f);
         EXPECT_GT(leastUpward, std::cos(0.1f));
     }
 }

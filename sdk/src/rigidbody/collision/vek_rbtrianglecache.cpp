@@ -1,5 +1,6 @@
 #include "rigidbody/vek_rbtrianglecache.h"
 
+#include "rigidbody/shapes/vek_pointbits.h"
 #include "vek_profiler.h"
 
 #include <algorithm>
@@ -23,8 +24,8 @@ unsigned bucketOf(int index, unsigned bucketCount) {
 }
 
 unsigned idOf(const Point& vertex) {
-    const auto bits = [&](int axis) { return std::bit_cast<std::uint32_t>(vertex[axis]); };
-    return bits(0) + 2 * bits(1) + 3 * bits(2);
+    const auto bits = bitsOf(vertex);
+    return bits[0] + 2 * bits[1] + 3 * bits[2];
 }
 
 } // namespace

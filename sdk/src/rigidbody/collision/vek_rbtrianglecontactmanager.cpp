@@ -197,10 +197,12 @@ void RBTriangleContactManager::reportContact(const Point& point1, const Point& p
         if (isOnEdgeOrVertex && !s_currentAABB.contains(local))
             return;
         const float gap = normal.dot(point2 - point1);
-        if (const std::optional<Direction> face =
+        if (const std::optional<SurfaceNormal> surface =
                 findSurfaceNormal(meshFrame.transformToLocal(Vector(normal)), local, gap < 0)) {
+            if (surface->rimFeature != Feature::Face)
+                takeRimFeature(surface->rimFeature, surface->rimNumber);
             // The gap stays what was found: the shape's point moves to where the new normal puts it.
-            surfaceNormal = meshFrame.transformToParent(*face);
+            surfaceNormal = meshFrame.transformToParent(surface->normal);
             shapePoint = point1 + Vector(surfaceNormal) * gap;
         }
     }
@@ -214,9 +216,9 @@ void RBTriangleContactManager::reportContact(const Point& point1, const Point& p
 /// vertex, or an edge when its two ends lie equally far), the surface there is the triangle's plane, and
 /// the normal becomes the face's on the side that the contact's own normal points to. While the shape is
 /// sunk in, the feature is the one that the normal leans over. A contact reported as the face's that lies on
-/// a flat edge or vertex becomes that feature's.
-std::optional<Direction> RBTriangleContactManager::findSurfaceNormal(const Vector& lean, const Point& point1,
-                                                                     bool penetrates) {
+/// a flat edge or vertex is that feature's.
+std::optional<RBTriangleContactManager::SurfaceNormal>
+RBTriangleContactManager::findSurfaceNormal(const Vector& lean, const Point& point1, bool penetrates) const {
     // Nearer the face's normal than this, and there is nothing to straighten.
     constexpr float alignedCosine = 0.999999f;
 
@@ -225,9 +227,9 @@ std::optional<Direction> RBTriangleContactManager::findSurfaceNormal(const Vecto
     const float alongFace = face.dot(lean);
     if (triangle.getFlatFeatures() == 0 || std::abs(alongFace) > alignedCosine)
         return std::nullopt;
-    const Direction surfaceNormal = alongFace < 0 ? -face : face;
+    const SurfaceNormal surface{alongFace < 0 ? -face : face};
     if (penetrates)
-        return leansOverFlatFeature(triangle, lean) ? std::optional(surfaceNormal) : std::nullopt;
+        return leansOverFlatFeature(triangle, lean) ? std::optional(surface) : std::nullopt;
 
     if (s_currentClosestFeature == Feature::Face) {
         float s = 0;
@@ -235,21 +237,20 @@ std::optional<Direction> RBTriangleContactManager::findSurfaceNormal(const Vecto
         triangle.getTriangle().getSquaredDistanceTo(point1, &s, &t);
         const auto [feature, number] = findFeatureAt(s, t);
         if (feature == Feature::Face)
-            return leansOverFlatFeature(triangle, lean) ? std::optional(surfaceNormal) : std::nullopt;
+            return leansOverFlatFeature(triangle, lean) ? std::optional(surface) : std::nullopt;
         if (!isFlat(triangle, feature, static_cast<unsigned>(number)))
             return std::nullopt;
-        takeRimFeature(feature, number);
-        return surfaceNormal;
+        return SurfaceNormal{surface.normal, feature, number};
     }
     return isFlat(triangle, s_currentClosestFeature, static_cast<unsigned>(s_currentClosestFeatureLocal))
-               ? std::optional(surfaceNormal)
+               ? std::optional(surface)
                : std::nullopt;
 }
 
 /// A contact counted as the face's for its direction, but found on a flat edge or vertex, belongs to that
 /// feature, so that a neighbour's face voids it as it voids the feature's other contacts. Its own
 /// triangle's report voided the feature with the rest of the triangle's: that one entry goes again.
-void RBTriangleContactManager::takeRimFeature(Feature feature, int number) const {
+void RBTriangleContactManager::takeRimFeature(Feature feature, int number) {
     const RBCachedTriangle& triangle = *getCurrentTriangle();
     const auto local = static_cast<unsigned>(number);
     const bool isEdge = feature == Feature::Edge;

@@ -5,12 +5,12 @@
 #include "serialize/vek_serializeinputadapter.h"
 #include "serialize/vek_serializeoutputadapter.h"
 #include "vek_debug.h"
+#include "vek_pointbits.h"
 #include "vek_pointbounds.h"
 #include "vek_remotedebug.h"
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstring>
 #include <memory>
 #include <numeric>
@@ -85,12 +85,6 @@ void markFlatEdges(std::span<EdgeEnd> ends, const Buffer<Direction>& normals,
         }
         first = last;
     }
-}
-
-/// The bits of a point's coordinates, which tell points apart as the triangle cache's topology ids do.
-std::array<std::uint32_t, 3> bitsOf(const Point& point) {
-    return {std::bit_cast<std::uint32_t>(point.getX()), std::bit_cast<std::uint32_t>(point.getY()),
-            std::bit_cast<std::uint32_t>(point.getZ())};
 }
 
 } // namespace
