@@ -289,15 +289,15 @@ void HarvaneSystem::insertContact(RowRecord& record) {
 // Those that touch, or meet within the step, bounce back at the restitution times the speed at which they
 // approach, and are not slowed for the gap that they leave. An overlap is pushed out at the error reduction.
 inline float HarvaneSystem::separationSpeed(float gap, float normalSpeed, float restitution) const {
-    // In a step without time no gap closes, and the bodies keep the speed at which they approach.
-    if (gap > 0 && !(m_settings.dt > 0))
-        return std::min(normalSpeed, 0.0f);
-    const float closingSpeed = gap / m_settings.dt;
-    const bool meets = gap <= 0 || -normalSpeed >= closingSpeed;
-    const float bounce = meets && normalSpeed < -m_settings.restSpeed ? -normalSpeed * restitution : 0;
+    const float bounce = normalSpeed < -m_settings.restSpeed ? -normalSpeed * restitution : 0;
     if (gap <= 0)
         return bounce - m_settings.errorReduction * gap;
-    return bounce > 0 ? bounce : -closingSpeed;
+    // In a step without time no gap closes, and the bodies keep the speed at which they approach.
+    if (!(m_settings.dt > 0))
+        return std::min(normalSpeed, 0.0f);
+    const float closingSpeed = gap / m_settings.dt;
+    const bool meets = -normalSpeed >= closingSpeed;
+    return meets && bounce > 0 ? bounce : -closingSpeed;
 }
 
 void HarvaneSystem::insertSlidingFrictionRow(const RowRecord& contact) {
