@@ -288,6 +288,9 @@ void HarvaneSystem::insertContact(RowRecord& record) {
 // A gap may close within the step, but no further, so that bodies neither stop short nor pass through.
 // Those that touch, or meet within the step, bounce back at the restitution times the speed at which they
 // approach, and are not slowed for the gap that they leave. An overlap is pushed out at the error reduction.
+// Bodies that rest, within the collision epsilon of touching and approaching no faster than the rest
+// velocity, close their gap at the error reduction as well: a ground's contacts move as a body settles on it,
+// and closing each gap in one step would carry the body into the ground, to be pushed out again.
 inline float HarvaneSystem::separationSpeed(float gap, float normalSpeed, float restitution) const {
     const float bounce = normalSpeed < -m_settings.restSpeed ? -normalSpeed * restitution : 0;
     if (gap <= 0)
@@ -296,6 +299,8 @@ inline float HarvaneSystem::separationSpeed(float gap, float normalSpeed, float 
     if (!(m_settings.dt > 0))
         return std::min(normalSpeed, 0.0f);
     const float closingSpeed = gap / m_settings.dt;
+    if (gap <= m_settings.collisionEpsilon && -normalSpeed <= m_settings.restSpeed)
+        return -std::min(m_settings.errorReduction * gap, closingSpeed);
     const bool meets = -normalSpeed >= closingSpeed;
     return meets && bounce > 0 ? bounce : -closingSpeed;
 }
