@@ -19,7 +19,9 @@ class PlainSolver {
 public:
     PlainSolver(const HarvaneSolver& settings, const std::vector<RigidBody*>& bodies,
                 const std::vector<RBConstraint*>& constraints)
-        : m_settings(settings), m_restSpeed(settings.getRigidBodyModule()->getRestVelocity()) {
+        : m_settings(settings),
+          m_restSpeed(settings.getRigidBodyModule()->getRestVelocity()),
+          m_collisionEpsilon(settings.getRigidBodyModule()->getCollisionEpsilon()) {
         for (RigidBody* body : bodies)
             motions[body] = {body->getVelocity(), body->getAngularVelocity()};
         for (RBConstraint* constraint : constraints)
@@ -108,15 +110,18 @@ private:
     void completeContact(const RBContactConstraint& contact) {
         const Vector normal = contact.getAxis();
         const Vector surface = contact.getRelativeSurfaceVelocity();
-        // Bodies that are apart may just close the gap in the step. Those that meet in the step, or touch,
-        // bounce; those that overlap are also pushed apart.
+        // Bodies that are apart may just close the gap in the step; those that rest close it at the error
+        // reduction. Those that meet in the step, or touch, bounce; those that overlap are also pushed apart.
         const float approach = -contact.getRelativeVelocity().dot(normal);
         const float gap = contact.getConstraintError();
         const bool meets = approach * dt >= gap;
+        const bool rests = gap <= m_collisionEpsilon && approach <= m_restSpeed;
         const float bounce = meets && approach > m_restSpeed ? approach * contact.getRestitution() : 0;
         float separation = bounce - m_settings.getErrorReduction() * gap;
         if (gap > 0)
-            separation = bounce > 0 ? bounce : -gap / dt;
+            separation = rests        ? -std::min(m_settings.getErrorReduction() * gap, gap / dt)
+                         : bounce > 0 ? bounce
+                                      : -gap / dt;
         m_rows.back().target = separation + surface.dot(normal);
 
         std::vector<Vector> tangents;
@@ -176,6 +181,7 @@ private:
 
     const HarvaneSolver& m_settings;
     float m_restSpeed;
+    float m_collisionEpsilon;
     std::vector<Row> m_rows;
 };
 
@@ -316,7 +322,8 @@ TEST(HarvaneSolver, AContactLetsAGapCloseAndBouncesOnlyWhereTheBodiesMeet) {
         {"short of the plane, keeps its speed", 0.018f, 0.97f, 1, -0.97f},
         {"meets it, and bounces", 0.01f, 0.97f, 1, 0.97f},
         {"meets it, and bounces at half its speed", 0.15f, 9.7f, 0.5f, 4.85f},
-        {"meets it more slowly than the rest velocity", 0.002f, 0.2f, 1, -0.002f / dt},
+        {"rests on it, and closes the gap at the error reduction", 0.002f, 0.2f, 1, -20 * 0.002f},
+        {"short of it by more than the collision epsilon, slowly", 0.05f, 0.2f, 1, -0.2f},
         {"touches, and bounces", 0, 5, 0.8f, 4},
         {"sunk in, is pushed out at the error reduction", -0.01f, 0, 1, 0.2f},
         {"sunk in, bounces and is pushed out", -0.01f, 5, 1, 5.2f},

@@ -18,7 +18,8 @@ class HarvaneSystem;
 /// A contact whose bodies are still apart lets them close the gap within the step, and no further. Those that
 /// meet within the step, or touch already, and approach faster than the module's rest velocity, part at the
 /// restitution times the speed of their approach. Bodies that overlap are pushed apart at the error
-/// reduction.
+/// reduction. Those that rest, within the module's collision epsilon of touching and approaching no faster
+/// than its rest velocity, close their gap at the error reduction too, and never further than the gap.
 class VEK_API HarvaneSolver : public RBSolver {
     VEK_ALLOCATED(HarvaneSolver)
 

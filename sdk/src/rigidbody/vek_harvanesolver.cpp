@@ -82,6 +82,7 @@ void HarvaneSolver::solve(const Set<RigidBody*>* bodies, const Array<RBConstrain
         .tolerance = m_parameters.tolerance,
         .errorReduction = m_parameters.errorReduction,
         .spinAllowance = dt > 0 ? m_parameters.rotationEpsilon / dt : 2 * std::numbers::pi_v<float>,
+        .collisionEpsilon = module ? module->getCollisionEpsilon() : 0,
         .restSpeed = module ? module->getRestVelocity() : 0,
     });
 

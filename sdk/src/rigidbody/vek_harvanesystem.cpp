@@ -288,16 +288,21 @@ void HarvaneSystem::insertContact(RowRecord& record) {
 // A gap may close within the step, but no further, so that bodies neither stop short nor pass through.
 // Those that touch, or meet within the step, bounce back at the restitution times the speed at which they
 // approach, and are not slowed for the gap that they leave. An overlap is pushed out at the error reduction.
+// Bodies that rest, within the collision epsilon of touching and approaching no faster than the rest
+// velocity, close their gap at the error reduction as well: a ground's contacts move as a body settles on it,
+// and closing each gap in one step would carry the body into the ground, to be pushed out again.
 inline float HarvaneSystem::separationSpeed(float gap, float normalSpeed, float restitution) const {
-    // In a step without time no gap closes, and the bodies keep the speed at which they approach.
-    if (gap > 0 && !(m_settings.dt > 0))
-        return std::min(normalSpeed, 0.0f);
-    const float closingSpeed = gap / m_settings.dt;
-    const bool meets = gap <= 0 || -normalSpeed >= closingSpeed;
-    const float bounce = meets && normalSpeed < -m_settings.restSpeed ? -normalSpeed * restitution : 0;
+    const float bounce = normalSpeed < -m_settings.restSpeed ? -normalSpeed * restitution : 0;
     if (gap <= 0)
         return bounce - m_settings.errorReduction * gap;
-    return bounce > 0 ? bounce : -closingSpeed;
+    // In a step without time no gap closes, and the bodies keep the speed at which they approach.
+    if (!(m_settings.dt > 0))
+        return std::min(normalSpeed, 0.0f);
+    const float closingSpeed = gap / m_settings.dt;
+    if (gap <= m_settings.collisionEpsilon && -normalSpeed <= m_settings.restSpeed)
+        return -std::min(m_settings.errorReduction * gap, closingSpeed);
+    const bool meets = -normalSpeed >= closingSpeed;
+    return meets && bounce > 0 ? bounce : -closingSpeed;
 }
 
 void HarvaneSystem::insertSlidingFrictionRow(const RowRecord& contact) {

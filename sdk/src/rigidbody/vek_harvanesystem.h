@@ -23,6 +23,7 @@ public:
         float tolerance;
         float errorReduction;
         float spinAllowance; ///< How far a spin about a body's own axis may rise, in radians per second.
+        float collisionEpsilon;
         float restSpeed;
     };
 

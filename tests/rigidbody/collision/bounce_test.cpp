@@ -103,6 +103,33 @@ TEST(Bounces, ABodyWithoutRestitutionLandsInTheStepInWhichItMeetsTheGround) {
     }
 }
 
+// Triangles report their contacts less evenly than a box floor, but a body set down on them, with the
+// world's own friction, rests as still.
+TEST(Bounces, ABodySetDownOnTrianglesRestsAsOnABoxFloor) {
+    std::vector<Shape> bodies(std::begin(shapes), std::end(shapes));
+    bodies.push_back({"plank", [](World& world, float height) {
+                          return world.addBox({0, height + 0.25f, 0}, {2, 0.25f, 0.5f});
+                      }});
+    for (const Shape& shape : bodies) {
+        for (const Ground& ground : grounds) {
+            SCOPED_TRACE(testing::Message() << shape.name << " on " << ground.name);
+            World world;
+            ground.add(world);
+            const RigidBody* body = shape.add(world, 0.001f);
+            world.step(60);
+            float highest = body->getOrigin().getY(), lowest = highest, fastestRise = 0;
+            for (int step = 0; step < 600; ++step) {
+                world.step();
+                highest = std::max(highest, body->getOrigin().getY());
+                lowest = std::min(lowest, body->getOrigin().getY());
+                fastestRise = std::max(fastestRise, body->getVelocity().getY());
+            }
+            EXPECT_LT(fastestRise, 0.05f);
+            EXPECT_LT(highest - lowest, 0.002f);
+        }
+    }
+}
+
 // An elastic body keeps its energy: it rises back to where it fell from.
 TEST(Bounces, AnElasticBodyRisesBackToItsHeight) {
     for (const Ground& ground : grounds) {

@@ -3,6 +3,7 @@
 #include "support/math_checks.h"
 
 #include <bit>
+#include <initializer_list>
 #include <limits>
 #include <vector>
 
@@ -217,6 +218,35 @@ TEST(Polyhedron, RefusesVerticesInOnePlaneAtAnySizeAndPlace) {
         }
     }
 
+    // The points' rounding grows with their distance from the origin, not with the polyhedron's width: a
+    // slab thin beside its width is sound, and a small flat one far from the origin is still flat.
+    const auto coordinatesOf = [](std::initializer_list<Vector> corners) {
+        std::vector<float> coordinates;
+        for (const Vector& corner : corners)
+            coordinates.insert(coordinates.end(), {corner[0], corner[1], corner[2]});
+        return coordinates;
+    };
+    const auto farAway = [&](float x, float y, float z) {
+        return turn.transform(Vector(x, y, z)) + Vector(3000, -2000, 1000);
+    };
+    const struct {
+        const char* name;
+        std::vector<float> coordinates;
+        bool sound;
+    } placed[] = {
+        {"thin, 100 x 100 x 0.001", coordinatesOf({{0, 0, 0}, {100, 0, 0}, {0, 100, 0}, {20, 20, 0.001f}}),
+         true},
+        {"flat, turned, far from the origin",
+         coordinatesOf({farAway(0, 0, 0), farAway(1, 0, 0), farAway(0, 1, 0), farAway(0.2f, 0.2f, 0)}),
+         false},
+    };
+    for (const auto& [name, coordinates, sound] : placed) {
+        Polyhedron polyhedron;
+        EXPECT_EQ(load(polyhedron, coordinates, tetrahedronPolygons), sound) << name;
+        EXPECT_EQ(polyhedron.isEmpty(), !sound) << name;
+    }
+
+    // The hull refuses a flat cloud itself, before any polyhedron is built from it.
     Polyhedron hull;
     std::vector<Point> coplanar;
     Random random(6);

@@ -23,9 +23,10 @@ Record* findFirst(const Set<Record*>& records, Predicate predicate) {
     return found == records.end() ? nullptr : *found;
 }
 
-/// Thinner than this share of its size, across every one of its faces, a polyhedron lies in one plane but for
-/// the rounding of its points.
-constexpr double leastRelativeThickness = 1e-5;
+/// A float point is rounded by a share of its distance from the origin. No thicker than this share of the
+/// vertices' reach (their box's diagonal and its centre's distance from the origin), across every one of its
+/// faces, a polyhedron lies in one plane but for that rounding, as the hull builder also takes it.
+constexpr double relativeRounding = 8 * static_cast<double>(epsilon);
 
 bool hasVertex(const Face* face, const Vertex* vertex) {
     return std::find(face->vertices.begin(), face->vertices.end(), vertex) != face->vertices.end();
@@ -232,7 +233,7 @@ bool RBConvexPolyhedronGeometry::hasSoundPlanes() const {
 
 // Faces with area can still all lie in one plane, which detectors cannot tell the sides of. Measured across
 // each face from its first corner, in double so that only the points' own rounding counts, such a polyhedron
-// is no thicker than rounding. A convex one with volume has, behind every face, a vertex that is off its
+// is no thicker than that rounding. A convex one with volume has, behind every face, a vertex that is off its
 // plane.
 bool RBConvexPolyhedronGeometry::hasVolume() const {
     using Double3 = std::array<double, 3>;
@@ -254,7 +255,9 @@ bool RBConvexPolyhedronGeometry::hasVolume() const {
         }
     }
     const Double3 extent = minus(most, least);
-    const double leastThickness = leastRelativeThickness * std::sqrt(dot(extent, extent));
+    const Double3 centre = {(least[0] + most[0]) / 2, (least[1] + most[1]) / 2, (least[2] + most[2]) / 2};
+    const double leastThickness =
+        relativeRounding * (std::sqrt(dot(extent, extent)) + std::sqrt(dot(centre, centre)));
 
     const auto isThick = [&](const Face& face) {
         const Double3 corner = toDouble(face.vertices[0]->point);
