@@ -196,7 +196,7 @@ std::optional<Overlap> findFootprint(const RBBoxGeometry& box, const RBTriangle&
 
     const RBTriangle triangle = placeInFrame(inMeshFrame, boxInMesh);
     const TrianglePrism prism(triangle, faceNormal);
-    if (!prism.cutFootprint(feature) && !prism.isOnFlatRim(boxFrame.transformToLocal(nearest)))
+    if (!prism.cutFootprint(feature, boxFrame.transformToLocal(nearest)))
         return std::nullopt;
     return Overlap{towardsTriangle, feature, Plane(triangle.getTriangle().getOrigin(), -towardsTriangle)};
 }

@@ -128,7 +128,7 @@ bool RBConvexPolyhedronCustomTriangleMeshDetector::reportFootprint(const Polyhed
         return false;
     ClipPolygon footprint = placeCorners(*face, s_objectInTriangleFrame);
     const TrianglePrism prism(triangle, faceNormal);
-    if (!prism.cutFootprint(footprint) && !prism.isOnFlatRim(nearest))
+    if (!prism.cutFootprint(footprint, nearest))
         return false;
     if (footprint.isEmpty()) {
         reportDistance(distance);

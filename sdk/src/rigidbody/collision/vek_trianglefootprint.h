@@ -8,8 +8,11 @@
 
 namespace vek {
 
-/// Cuts a segment to the side of a plane that `inward` points to. True if nothing is left.
-inline bool segmentPlaneIntersection(const Point& onPlane, const Vector& inward, Point& low, Point& high) {
+/// Cuts a segment to the side of a plane that `inward` points to. True if nothing is left. A segment that
+/// lies in the plane, to within `tolerance` along `inward`, stays, so that one along an edge between two
+/// triangles stays on both.
+inline bool segmentPlaneIntersection(const Point& onPlane, const Vector& inward, float tolerance, Point& low,
+                                     Point& high) {
     float lowHeight = inward.dot(low - onPlane);
     float highHeight = inward.dot(high - onPlane);
     if (lowHeight > highHeight) {
@@ -18,7 +21,7 @@ inline bool segmentPlaneIntersection(const Point& onPlane, const Vector& inward,
     }
     const float span = highHeight - lowHeight;
     if (span < clipTolerance)
-        return lowHeight <= 0;
+        return highHeight < -tolerance;
     if (highHeight < 0)
         return true;
     if (lowHeight < 0)
@@ -88,7 +91,8 @@ public:
             if (feature.getCount() > 2)
                 clipPolygonToPlane(wall.start, wall.inward, feature);
             else if (feature.getCount() == 2
-                         ? segmentPlaneIntersection(wall.start, wall.inward, feature[0], feature[1])
+                         ? segmentPlaneIntersection(wall.start, wall.inward, wall.tolerance, feature[0],
+                                                    feature[1])
                          : feature.getCount() == 1 && wall.inward.dot(feature[0] - wall.start) < 0)
                 feature.clear();
         }
@@ -96,21 +100,29 @@ public:
     }
 
     /// Cuts a shape's corner, edge or face that lies flush with the triangle down to its footprint on it.
-    /// False, as from `cut`, if nothing of it lies over the triangle.
+    /// Empty where the neighbours hold the shape: where nothing of it lies over the triangle and `nearest`,
+    /// the triangle's point nearest to it, lies on flat edges or a flat vertex. False where the closest
+    /// points hold the shape instead: where nothing of it lies over the triangle and `nearest` lies on any
+    /// other edge or vertex, and on a triangle with a flat fold (`RBTriangle::hasFlatFold`) wherever the
+    /// shape is not wholly over it, since over a gentle crest a shape stands off the slopes and rests on the
+    /// crest.
     ///
     /// Where the cut crosses a flat edge, the triangle beyond holds the shape, and finds the shape's own
     /// corners that lie over it. Such crossings are left out, so that a shape on level ground stands on its
     /// own corners alone, as on a box, however the ground is cut into triangles. Crossings of any other edge
     /// (a step, a ridge, the border of the surface) stay.
-    bool cutFootprint(ClipPolygon& feature) const {
+    bool cutFootprint(ClipPolygon& feature, const Point& nearest) const {
         const ClipPolygon corners = feature;
+        // Over a crest, the prisms of the slopes part, and a shape that lies along it may be over neither.
         if (!cut(feature))
-            return false;
+            return isOnFlatRim(nearest) && !m_triangle.hasFlatFold();
         // The cuts copy the corners that they keep as they are, and make new points only where they cross.
         ClipPolygon kept;
         for (const Point& point : feature) {
             if (std::find(corners.begin(), corners.end(), point) != corners.end() || !isOnFlatRim(point))
                 kept.append(point);
+            else if (m_triangle.hasFlatFold())
+                return false;
         }
         feature = kept;
         return true;
