@@ -33,21 +33,21 @@ inline bool segmentPlaneIntersection(const Point& onPlane, const Vector& inward,
 /// of a degree.
 inline constexpr float flushSine = 0.0175f;
 
-/// Whether a shape's corner, edge or face lies flush with a triangle whose normal is `faceNormal`, in a plane
-/// parallel to it to within `flushSine`. Only then do the corners of a face that lies over level ground hold
-/// it all; where the ground folds under a leaning shape, as at a gentle crest, the closest points do.
+/// Whether a face whose normal is `normal`, of any length, lies flush with a triangle whose normal is
+/// `faceNormal`: the sine between the normals is within `flushSine`.
+inline bool isFlushNormal(const Vector& normal, const Direction& faceNormal) {
+    const float lengthSquared = normal.getLengthSquared();
+    return lengthSquared - square(faceNormal.dot(normal)) <= square(flushSine) * lengthSquared;
+}
+
+/// Whether a shape's edge (two points) or face (its corners in order) lies flush with a triangle whose normal
+/// is `faceNormal`. Only then do the corners of a face that lies over level ground hold it all; where the
+/// ground folds under a leaning shape, as at a gentle crest, the closest points do.
 inline bool liesFlush(const ClipPolygon& feature, const Direction& faceNormal) {
-    float low = maxFloat;
-    float high = -maxFloat;
-    float reachSquared = 0;
-    for (const Point& corner : feature) {
-        const float height = faceNormal.dot(corner);
-        low = std::min(low, height);
-        high = std::max(high, height);
-        reachSquared = std::max(reachSquared, corner.getSquaredDistanceTo(feature[0]));
-    }
-    // The farthest corner from the first is at least half as far as the two farthest apart.
-    return square(high - low) <= square(flushSine) * reachSquared;
+    const Vector edge = feature[1] - feature[0];
+    if (feature.getCount() == 2)
+        return square(faceNormal.dot(edge)) <= square(flushSine) * edge.getLengthSquared();
+    return isFlushNormal(edge.cross(feature[2] - feature[0]), faceNormal);
 }
 
 /// The prism that stands on a triangle, and the marks of the triangle's edges and vertices, in the frame in
