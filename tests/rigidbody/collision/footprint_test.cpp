@@ -153,17 +153,22 @@ std::vector<std::pair<const char*, Setting>> settings() {
 const Vector sliding(3, 0, 0.4f);
 
 TEST(MeshFootprints, ABoxOrPolyhedronStandsOnItsWholeFaceAsOnABox) {
+    // At rest, a body spins only as it settles.
+    const struct {
+        const char* name;
+        Vector velocity;
+        float spinTolerance;
+    } runs[] = {{"at rest", {}, 0.03f}, {"sliding", sliding, 0.15f}};
     for (const Shape shape : {Shape::Box, Shape::Polyhedron}) {
-        for (const Vector& velocity : {Vector(), sliding}) {
+        for (const auto& [runName, velocity, spinTolerance] : runs) {
             for (const auto& [settingName, setting] : settings()) {
                 const Motion onFloor = run(addFloor, setting, shape, velocity);
                 for (const auto& mesh : meshes) {
-                    SCOPED_TRACE(testing::Message()
-                                 << "shape " << static_cast<int>(shape) << " speed " << velocity.getLength()
-                                 << " " << settingName << " " << mesh.name);
+                    SCOPED_TRACE(testing::Message() << "shape " << static_cast<int>(shape) << " " << runName
+                                                    << " " << settingName << " " << mesh.name);
                     const Motion onMesh = run(mesh.add, setting, shape, velocity);
                     EXPECT_GT(onMesh.contacts, 3.9f);
-                    EXPECT_LT(onMesh.spin, onFloor.spin + 0.15f);
+                    EXPECT_LT(onMesh.spin, onFloor.spin + spinTolerance);
                     EXPECT_LT(onMesh.tilt, onFloor.tilt + 0.003f);
                     EXPECT_LT(onMesh.bob, onFloor.bob + 0.01f);
                     EXPECT_LT(onMesh.swerve, onFloor.swerve + 0.002f);
@@ -181,7 +186,7 @@ TEST(MeshFootprints, ACapsuleRestsAndSlidesOnBothEndsAsOnABox) {
                 SCOPED_TRACE(testing::Message()
                              << "speed " << velocity.getLength() << " " << settingName << " " << mesh.name);
                 const Motion onMesh = run(mesh.add, setting, Shape::Capsule, velocity);
-                EXPECT_LT(onMesh.spin, onFloor.spin + 0.15f);
+                EXPECT_LT(onMesh.spin, onFloor.spin + (velocity.getLength() == 0 ? 0.03f : 0.15f));
                 EXPECT_LT(onMesh.tilt, onFloor.tilt + 0.002f);
                 EXPECT_LT(onMesh.swerve, onFloor.swerve + 0.002f);
             }
