@@ -50,12 +50,19 @@ public:
         return static_cast<unsigned char>(1u << (3 + vertex));
     }
 
-    /// The `flatEdge` and `flatVertex` bits of the triangle. A source that knows no neighbours, such as
-    /// a host's own mesh, leaves them 0: then every edge and vertex keeps its contacts as they are.
+    /// Triangles whose unit normals lie within this cosine of each other lie in one plane but for rounding.
+    static constexpr float planeCosine = 0.999999f;
+    /// Set where a flat edge or vertex of the triangle joins it to a triangle that is not in its plane
+    /// (`planeCosine`), as along a gentle crest.
+    static constexpr unsigned char flatFold = 1u << 6;
+
+    /// The `flatEdge`, `flatVertex` and `flatFold` bits of the triangle. A source that knows no neighbours,
+    /// such as a host's own mesh, leaves them 0: then every edge and vertex keeps its contacts as they are.
     unsigned char getFlatFeatures() const { return m_flatFeatures; }
     void setFlatFeatures(unsigned char features) { m_flatFeatures = features; }
     bool isEdgeFlat(unsigned edge) const { return (m_flatFeatures & flatEdge(edge)) != 0; }
     bool isVertexFlat(unsigned vertex) const { return (m_flatFeatures & flatVertex(vertex)) != 0; }
+    bool hasFlatFold() const { return (m_flatFeatures & flatFold) != 0; }
 
 private:
     Triangle m_triangle;

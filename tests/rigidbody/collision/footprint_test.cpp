@@ -153,17 +153,22 @@ std::vector<std::pair<const char*, Setting>> settings() {
 const Vector sliding(3, 0, 0.4f);
 
 TEST(MeshFootprints, ABoxOrPolyhedronStandsOnItsWholeFaceAsOnABox) {
+    // At rest, a body spins only as it settles.
+    const struct {
+        const char* name;
+        Vector velocity;
+        float spinTolerance;
+    } runs[] = {{"at rest", {}, 0.03f}, {"sliding", sliding, 0.15f}};
     for (const Shape shape : {Shape::Box, Shape::Polyhedron}) {
-        for (const Vector& velocity : {Vector(), sliding}) {
+        for (const auto& [runName, velocity, spinTolerance] : runs) {
             for (const auto& [settingName, setting] : settings()) {
                 const Motion onFloor = run(addFloor, setting, shape, velocity);
                 for (const auto& mesh : meshes) {
-                    SCOPED_TRACE(testing::Message()
-                                 << "shape " << static_cast<int>(shape) << " speed " << velocity.getLength()
-                                 << " " << settingName << " " << mesh.name);
+                    SCOPED_TRACE(testing::Message() << "shape " << static_cast<int>(shape) << " " << runName
+                                                    << " " << settingName << " " << mesh.name);
                     const Motion onMesh = run(mesh.add, setting, shape, velocity);
                     EXPECT_GT(onMesh.contacts, 3.9f);
-                    EXPECT_LT(onMesh.spin, onFloor.spin + 0.15f);
+                    EXPECT_LT(onMesh.spin, onFloor.spin + spinTolerance);
                     EXPECT_LT(onMesh.tilt, onFloor.tilt + 0.003f);
                     EXPECT_LT(onMesh.bob, onFloor.bob + 0.01f);
                     EXPECT_LT(onMesh.swerve, onFloor.swerve + 0.002f);
@@ -181,9 +186,105 @@ TEST(MeshFootprints, ACapsuleRestsAndSlidesOnBothEndsAsOnABox) {
                 SCOPED_TRACE(testing::Message()
                              << "speed " << velocity.getLength() << " " << settingName << " " << mesh.name);
                 const Motion onMesh = run(mesh.add, setting, Shape::Capsule, velocity);
-                EXPECT_LT(onMesh.spin, onFloor.spin + 0.15f);
+                EXPECT_LT(onMesh.spin, onFloor.spin + (velocity.getLength() == 0 ? 0.03f : 0.15f));
                 EXPECT_LT(onMesh.tilt, onFloor.tilt + 0.002f);
                 EXPECT_LT(onMesh.swerve, onFloor.swerve + 0.002f);
+            }
+        }
+    }
+}
+
+/// Two planes that meet along the z axis and fall away from it by half of `fold` each, as a mesh of four
+/// triangles or as two tilted boxes whose top faces meet there.
+AddGround crest(float fold, bool asMesh) {
+    return [=](World& world, const Setting&) -> RigidBody* {
+        constexpr float reach = 5;
+        const float slope = std::tan(0.5f * fold);
+        if (asMesh) {
+            const std::vector<Point> points = {{-reach, -reach * slope, -reach},
+                                               {-reach, -reach * slope, reach},
+                                               {0, 0, -reach},
+                                               {0, 0, reach},
+                                               {reach, -reach * slope, -reach},
+                                               {reach, -reach * slope, reach}};
+            return addMesh(world, Frame(), points, {0, 1, 2, 2, 1, 3, 2, 3, 4, 4, 3, 5});
+        }
+        constexpr float depth = 0.5f;
+        for (const float side : {-1.f, 1.f}) {
+            Frame pose;
+            pose.rotate({0, 0, -side * 0.5f * fold});
+            const Vector up = pose.transformToParent(Vector(0, 1, 0));
+            const Vector along = pose.transformToParent(Vector(side * reach, 0, 0));
+            pose.setOrigin(Point() + along - up * depth);
+            world.addBox(pose, {reach, depth, reach}, 0);
+        }
+        return nullptr;
+    };
+}
+
+/// Where a body set down on a ground comes to rest, and how fast it turns on the way.
+struct Rest {
+    float height = 0;
+    float spin = 0;
+};
+
+Rest settle(const AddGround& addGround, Shape shape, const Vector& lie) {
+    constexpr int steps = 120;
+    World world;
+    addGround(world, {});
+    constexpr float halfLength = 1;
+    constexpr float halfHeight = 0.05f;
+    constexpr float halfWidth = 0.25f;
+    constexpr float radius = 0.1f;
+    Frame pose(Point(0, (shape == Shape::Capsule ? radius : halfHeight) + 0.01f, 0));
+    pose.rotate(lie, pose.getOrigin());
+    const Vector plank(halfLength, halfHeight, halfWidth);
+    RigidBody* body = shape == Shape::Box          ? world.addBox(pose, plank)
+                      : shape == Shape::Polyhedron ? addPolyhedron(world, pose, plank)
+                                                   : world.addCapsule(pose, {halfLength, 0, 0}, radius);
+    Rest rest;
+    for (int step = 0; step < steps; ++step) {
+        world.step();
+        rest.spin = std::max(rest.spin, body->getAngularVelocity().getLength());
+    }
+    rest.height = body->getOrigin().getY();
+    return rest;
+}
+
+TEST(MeshFootprints, APlankOrCapsuleRestsOnAGentleCrestAsOnTwoBoxes) {
+    constexpr float degree = std::numbers::pi_v<float> / 180;
+    const Vector along(0, std::numbers::pi_v<float> / 2, 0);
+    const std::vector<Shape> all = {Shape::Box, Shape::Polyhedron, Shape::Capsule};
+    // Along a crest, a capsule rolls off it.
+    const std::vector<Shape> planks = {Shape::Box, Shape::Polyhedron};
+    const struct {
+        const char* name;
+        Vector lie;
+        float fold;
+        std::vector<Shape> shapes;
+    } cases[] = {
+        {"across, 0.5 degrees", {}, 0.5f * degree, all},
+        {"across, 1 degree", {}, degree, all},
+        {"across, 1.5 degrees", {}, 1.5f * degree, all},
+        {"across, 2 degrees", {}, 2 * degree, all},
+        {"along, level", along, 0, all},
+        {"along, 0.5 degrees", along, 0.5f * degree, planks},
+        {"along, 4 degrees", along, 4 * degree, planks},
+    };
+    for (const Shape shape : all) {
+        // A capsule rests a little lower on a mesh than on a box, even where both are level.
+        const float lower =
+            settle(crest(0, false), shape, {}).height - settle(crest(0, true), shape, {}).height;
+        for (const auto& [name, lie, fold, shapes] : cases) {
+            if (std::find(shapes.begin(), shapes.end(), shape) == shapes.end())
+                continue;
+            SCOPED_TRACE(testing::Message() << "shape " << static_cast<int>(shape) << " " << name);
+            const Rest onBoxes = settle(crest(fold, false), shape, lie);
+            const Rest onMesh = settle(crest(fold, true), shape, lie);
+            EXPECT_NEAR(onMesh.height, onBoxes.height - lower, 0.001f);
+            // Across the crest, it comes to rest as it lands.
+            if (lie.getLength() == 0) {
+                EXPECT_LT(onMesh.spin, onBoxes.spin + 0.06f);
             }
         }
     }

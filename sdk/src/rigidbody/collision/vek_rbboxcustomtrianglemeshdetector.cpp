@@ -1,6 +1,7 @@
 #include "rigidbody/vek_rbboxcustomtrianglemeshdetector.h"
 
 #include "rigidbody/collision/vek_boxfeature.h"
+#include "rigidbody/collision/vek_facepatch.h"
 #include "rigidbody/collision/vek_trianglefootprint.h"
 #include "rigidbody/collision/vek_witnesspoints.h"
 #include "rigidbody/vek_gjkcontext.h"
@@ -13,8 +14,6 @@
 namespace vek {
 
 namespace {
-
-constexpr unsigned patchSize = 4;
 
 // The numbers of the separating axes.
 constexpr int firstBoxFace = 1;
@@ -196,8 +195,10 @@ std::optional<Overlap> findFootprint(const RBBoxGeometry& box, const RBTriangle&
 
     const RBTriangle triangle = placeInFrame(inMeshFrame, boxInMesh);
     const TrianglePrism prism(triangle, faceNormal);
-    if (!prism.cutFootprint(feature) && !prism.isOnFlatRim(boxFrame.transformToLocal(nearest)))
+    if (!prism.cutFootprint(feature, boxFrame.transformToLocal(nearest)))
         return std::nullopt;
+    // The triangle keeps the distance of the contact reported last, which should be the nearest.
+    putFarthestLast(feature, towardsTriangle);
     return Overlap{towardsTriangle, feature, Plane(triangle.getTriangle().getOrigin(), -towardsTriangle)};
 }
 
@@ -250,8 +251,6 @@ void RBBoxCustomTriangleMeshDetector::testTriangle(const RBTriangle& triangle, f
     if (!overlap)
         return;
 
-    // The triangle keeps the distance of the contact reported last, which should be the nearest.
-    putFarthestLast(overlap->points, overlap->normal);
     const Direction normal = s_objectFrame.transformToParent(-overlap->normal);
     for (const Point& point : overlap->points) {
         const float error = overlap->surface.getNormalProjection(point) - 0.5f * getCollisionEpsilon();

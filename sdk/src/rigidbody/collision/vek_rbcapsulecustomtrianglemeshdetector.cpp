@@ -83,7 +83,7 @@ bool RBCapsuleCustomTriangleMeshDetector::reportFootprint(const RBTriangle& tria
     if (!liesFlush(ends, faceNormal))
         return false;
     const TrianglePrism prism(triangle, faceNormal);
-    if (!prism.cutFootprint(ends) && !prism.isOnFlatRim(nearest))
+    if (!prism.cutFootprint(ends, nearest))
         return false;
     if (ends.isEmpty()) {
         reportDistance(distance);

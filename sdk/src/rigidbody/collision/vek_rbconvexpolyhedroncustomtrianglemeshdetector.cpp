@@ -122,13 +122,13 @@ bool RBConvexPolyhedronCustomTriangleMeshDetector::reportFootprint(const Polyhed
         return false;
 
     const Direction up = alignment < 0 ? -faceNormal : faceNormal;
-    // The face lies flush when its normal is the triangle's reversed, to within the cosine of `flushSine`.
-    const float flushCosine = 1 - 0.5f * square(flushSine);
-    if (!(-up.dot(s_objectInTriangleFrame.transformToParent(face->plane.getNormal())) > flushCosine))
+    // The face lies flush when its normal is the triangle's reversed, to within `flushSine`.
+    const Vector outward = s_objectInTriangleFrame.transformToParent(face->plane.getNormal());
+    if (!(up.dot(outward) < 0) || !isFlushNormal(outward, up))
         return false;
     ClipPolygon footprint = placeCorners(*face, s_objectInTriangleFrame);
     const TrianglePrism prism(triangle, faceNormal);
-    if (!prism.cutFootprint(footprint) && !prism.isOnFlatRim(nearest))
+    if (!prism.cutFootprint(footprint, nearest))
         return false;
     if (footprint.isEmpty()) {
         reportDistance(distance);

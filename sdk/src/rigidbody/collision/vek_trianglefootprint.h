@@ -8,8 +8,11 @@
 
 namespace vek {
 
-/// Cuts a segment to the side of a plane that `inward` points to. True if nothing is left.
-inline bool segmentPlaneIntersection(const Point& onPlane, const Vector& inward, Point& low, Point& high) {
+/// Cuts a segment to the side of a plane that `inward` points to. True if nothing is left. A segment that
+/// lies in the plane, to within `tolerance` along `inward`, stays, so that one along an edge between two
+/// triangles stays on both.
+inline bool segmentPlaneIntersection(const Point& onPlane, const Vector& inward, float tolerance, Point& low,
+                                     Point& high) {
     float lowHeight = inward.dot(low - onPlane);
     float highHeight = inward.dot(high - onPlane);
     if (lowHeight > highHeight) {
@@ -18,7 +21,7 @@ inline bool segmentPlaneIntersection(const Point& onPlane, const Vector& inward,
     }
     const float span = highHeight - lowHeight;
     if (span < clipTolerance)
-        return lowHeight <= 0;
+        return highHeight < -tolerance;
     if (highHeight < 0)
         return true;
     if (lowHeight < 0)
@@ -30,21 +33,21 @@ inline bool segmentPlaneIntersection(const Point& onPlane, const Vector& inward,
 /// of a degree.
 inline constexpr float flushSine = 0.0175f;
 
-/// Whether a shape's corner, edge or face lies flush with a triangle whose normal is `faceNormal`, in a plane
-/// parallel to it to within `flushSine`. Only then do the corners of a face that lies over level ground hold
-/// it all; where the ground folds under a leaning shape, as at a gentle crest, the closest points do.
+/// Whether a face whose normal is `normal`, of any length, lies flush with a triangle whose normal is
+/// `faceNormal`: the sine between the normals is within `flushSine`.
+inline bool isFlushNormal(const Vector& normal, const Direction& faceNormal) {
+    const float lengthSquared = normal.getLengthSquared();
+    return lengthSquared - square(faceNormal.dot(normal)) <= square(flushSine) * lengthSquared;
+}
+
+/// Whether a shape's edge (two points) or face (its corners in order) lies flush with a triangle whose normal
+/// is `faceNormal`. Only then do the corners of a face that lies over level ground hold it all; where the
+/// ground folds under a leaning shape, as at a gentle crest, the closest points do.
 inline bool liesFlush(const ClipPolygon& feature, const Direction& faceNormal) {
-    float low = maxFloat;
-    float high = -maxFloat;
-    float reachSquared = 0;
-    for (const Point& corner : feature) {
-        const float height = faceNormal.dot(corner);
-        low = std::min(low, height);
-        high = std::max(high, height);
-        reachSquared = std::max(reachSquared, corner.getSquaredDistanceTo(feature[0]));
-    }
-    // The farthest corner from the first is at least half as far as the two farthest apart.
-    return square(high - low) <= square(flushSine) * reachSquared;
+    const Vector edge = feature[1] - feature[0];
+    if (feature.getCount() == 2)
+        return square(faceNormal.dot(edge)) <= square(flushSine) * edge.getLengthSquared();
+    return isFlushNormal(edge.cross(feature[2] - feature[0]), faceNormal);
 }
 
 /// The prism that stands on a triangle, and the marks of the triangle's edges and vertices, in the frame in
@@ -88,7 +91,8 @@ public:
             if (feature.getCount() > 2)
                 clipPolygonToPlane(wall.start, wall.inward, feature);
             else if (feature.getCount() == 2
-                         ? segmentPlaneIntersection(wall.start, wall.inward, feature[0], feature[1])
+                         ? segmentPlaneIntersection(wall.start, wall.inward, wall.tolerance, feature[0],
+                                                    feature[1])
                          : feature.getCount() == 1 && wall.inward.dot(feature[0] - wall.start) < 0)
                 feature.clear();
         }
@@ -96,21 +100,29 @@ public:
     }
 
     /// Cuts a shape's corner, edge or face that lies flush with the triangle down to its footprint on it.
-    /// False, as from `cut`, if nothing of it lies over the triangle.
+    /// Empty where the neighbours hold the shape: where nothing of it lies over the triangle and `nearest`,
+    /// the triangle's point nearest to it, lies on flat edges or a flat vertex. False where the closest
+    /// points hold the shape instead: where nothing of it lies over the triangle and `nearest` lies on any
+    /// other edge or vertex, and on a triangle with a flat fold (`RBTriangle::hasFlatFold`) wherever the
+    /// shape is not wholly over it, since over a gentle crest a shape stands off the slopes and rests on the
+    /// crest.
     ///
     /// Where the cut crosses a flat edge, the triangle beyond holds the shape, and finds the shape's own
     /// corners that lie over it. Such crossings are left out, so that a shape on level ground stands on its
     /// own corners alone, as on a box, however the ground is cut into triangles. Crossings of any other edge
     /// (a step, a ridge, the border of the surface) stay.
-    bool cutFootprint(ClipPolygon& feature) const {
+    bool cutFootprint(ClipPolygon& feature, const Point& nearest) const {
         const ClipPolygon corners = feature;
+        // Over a crest, the prisms of the slopes part, and a shape that lies along it may be over neither.
         if (!cut(feature))
-            return false;
+            return isOnFlatRim(nearest) && !m_triangle.hasFlatFold();
         // The cuts copy the corners that they keep as they are, and make new points only where they cross.
         ClipPolygon kept;
         for (const Point& point : feature) {
             if (std::find(corners.begin(), corners.end(), point) != corners.end() || !isOnFlatRim(point))
                 kept.append(point);
+            else if (m_triangle.hasFlatFold())
+                return false;
         }
         feature = kept;
         return true;

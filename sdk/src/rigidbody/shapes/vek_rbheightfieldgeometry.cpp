@@ -263,10 +263,15 @@ unsigned char RBHeightFieldGeometry::findFlatFeatures(unsigned column, unsigned 
     static constexpr Neighbour fan[] = {{0, 0, false},  {-1, 0, true},  {-1, 0, false},
                                         {-1, -1, true}, {0, -1, false}, {0, -1, true}};
 
+    const auto isFolded = [&](const std::optional<Direction>& other) {
+        return !(normal.dot(*other) > RBTriangle::planeCosine);
+    };
+
     unsigned char features = 0;
     for (unsigned k = 0; k < 3; ++k) {
-        if (liesFlat(normalOf((second ? secondAcross : firstAcross)[k])))
-            features |= RBTriangle::flatEdge(k);
+        const std::optional<Direction> across = normalOf((second ? secondAcross : firstAcross)[k]);
+        if (liesFlat(across))
+            features |= RBTriangle::flatEdge(k) | (isFolded(across) ? RBTriangle::flatFold : 0);
 
         const long* offset = (second ? secondVertices : firstVertices)[k];
         std::optional<Direction> around[std::size(fan)];
@@ -277,8 +282,11 @@ unsigned char RBHeightFieldGeometry::findFlatFeatures(unsigned column, unsigned 
             const std::optional<Direction>& next = around[(n + 1) % std::size(fan)];
             isFlat = liesFlat(around[n]) && next && RBTriangle::areFlat(*around[n], *next);
         }
-        if (isFlat)
+        if (isFlat) {
             features |= RBTriangle::flatVertex(k);
+            if (std::any_of(std::begin(around), std::end(around), isFolded))
+                features |= RBTriangle::flatFold;
+        }
     }
     return features;
 }

@@ -78,9 +78,11 @@ void markFlatEdges(std::span<EdgeEnd> ends, const Buffer<Direction>& normals,
             const EdgeEnd& a = ends[first];
             const EdgeEnd& b = ends[first + 1];
             const Direction& normal = normals[b.triangle];
-            if (RBTriangle::areFlat(normals[a.triangle], a.forward != b.forward ? normal : -normal)) {
-                features[a.triangle] |= RBTriangle::flatEdge(a.edge);
-                features[b.triangle] |= RBTriangle::flatEdge(b.edge);
+            const float cosine = normals[a.triangle].dot(a.forward != b.forward ? normal : -normal);
+            if (cosine > RBTriangle::flatCosine) {
+                const unsigned char fold = cosine > RBTriangle::planeCosine ? 0 : RBTriangle::flatFold;
+                features[a.triangle] |= RBTriangle::flatEdge(a.edge) | fold;
+                features[b.triangle] |= RBTriangle::flatEdge(b.edge) | fold;
             }
         }
         first = last;
@@ -361,12 +363,18 @@ void RBTriangleMeshGeometry::findFlatFeatures() {
     for (unsigned triangle = 0; triangle < triangleCount; ++triangle) {
         for (unsigned corner = 0; corner < 3 && hasNeighbours(triangle); ++corner) {
             const unsigned vertex = corners[3 * triangle + corner];
-            const auto lies = [&](unsigned other) {
-                return std::abs(normals[triangle].dot(normals[other])) > RBTriangle::flatCosine;
+            const auto within = [&](float cosine) {
+                return [&, cosine](unsigned other) {
+                    return std::abs(normals[triangle].dot(normals[other])) > cosine;
+                };
             };
-            if (isFanFlat[vertex] &&
-                std::all_of(&fans[fanStarts[vertex]], &fans[fanStarts[vertex + 1]], lies))
+            const unsigned* fan = &fans[fanStarts[vertex]];
+            const unsigned* fanEnd = &fans[fanStarts[vertex + 1]];
+            if (isFanFlat[vertex] && std::all_of(fan, fanEnd, within(RBTriangle::flatCosine))) {
                 features[triangle] |= RBTriangle::flatVertex(corner);
+                if (!std::all_of(fan, fanEnd, within(RBTriangle::planeCosine)))
+                    features[triangle] |= RBTriangle::flatFold;
+            }
         }
     }
     m_flatFeatures = std::move(features);
