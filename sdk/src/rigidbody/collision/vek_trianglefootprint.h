@@ -104,8 +104,8 @@ public:
     /// the triangle's point nearest to it, lies on flat edges or a flat vertex. False where the closest
     /// points hold the shape instead: where nothing of it lies over the triangle and `nearest` lies on any
     /// other edge or vertex, and on a triangle with a flat fold (`RBTriangle::hasFlatFold`) wherever the
-    /// shape is not wholly over it, since over a gentle crest a shape stands off the slopes and rests on the
-    /// crest.
+    /// shape reaches over a flat edge or lies wholly beside it, since over a gentle crest a shape stands off
+    /// the slopes and rests on the crest.
     ///
     /// Where the cut crosses a flat edge, the triangle beyond holds the shape, and finds the shape's own
     /// corners that lie over it. Such crossings are left out, so that a shape on level ground stands on its
