@@ -164,7 +164,8 @@ Overlap findOverlap(const RBBoxGeometry& box, const RBTriangle& triangle, int si
                           side);
 }
 
-/// The triangle in the parent space of `frame`, with the marks of its edges and vertices.
+/// The triangle, given in the parent space of `frame`, placed in `frame`'s own space, with the marks of its
+/// edges and vertices.
 RBTriangle placeInFrame(const RBTriangle& triangle, const Frame& frame) {
     const auto place = [&](unsigned vertex) {
         return frame.transformToLocal(triangle.getTriangle().getVertex(vertex));

@@ -30,9 +30,9 @@ void RBCapsuleCustomTriangleMeshDetector::onInteract(float dt) {
 }
 
 /// The triangle and the axis are in the mesh's frame.
-void RBCapsuleCustomTriangleMeshDetector::testTriangle(const RBTriangle& cached, const LineSegment& axis,
+void RBCapsuleCustomTriangleMeshDetector::testTriangle(const RBTriangle& rbTriangle, const LineSegment& axis,
                                                        float radius) {
-    const Triangle& triangle = cached.getTriangle();
+    const Triangle& triangle = rbTriangle.getTriangle();
     float along = 0;
     float s = 0;
     float t = 0;
@@ -62,14 +62,14 @@ void RBCapsuleCustomTriangleMeshDetector::testTriangle(const RBTriangle& cached,
     // A triangle farther than the shapes can come in this step gives no contact, only its distance.
     const float distance = normal.dot(onAxis - onTriangle) - radius;
     if (!(distance <= s_maximumMovement) ||
-        !reportFootprint(cached, axis, triangle.getPointAt(s, t), radius, normal, distance))
+        !reportFootprint(rbTriangle, axis, triangle.getPointAt(s, t), radius, normal, distance))
         reportClosestPoint(onTriangle, onAxis - normal * radius, normal, s, t);
 }
 
-// The closest points alone give a capsule that lies on a triangle one contact a step, anywhere along its
-// axis, so that the two that are kept may lie at one end, and it rocks. Where it lies flush over the
-// triangle's face, it stands instead on the ends of the part of its axis that lies over the triangle, as on a
-// box.
+/// The closest points alone give a capsule that lies on a triangle one contact in a step, anywhere along its
+/// axis, so that the two that are kept may lie at one end, and it rocks. Where it lies flush over the
+/// triangle's face, it stands instead on the ends of the part of its axis that lies over the triangle, as on
+/// a box.
 bool RBCapsuleCustomTriangleMeshDetector::reportFootprint(const RBTriangle& triangle, const LineSegment& axis,
                                                           const Point& nearest, float radius,
                                                           const Direction& normal, float distance) {

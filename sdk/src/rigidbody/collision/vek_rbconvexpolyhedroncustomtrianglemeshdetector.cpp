@@ -104,9 +104,9 @@ void RBConvexPolyhedronCustomTriangleMeshDetector::testTriangle(const Polyhedron
     }
 }
 
-// The closest points alone give a polyhedron that lies on a triangle one contact in a step, and it rocks on
-// the one or two that are kept. Where its face lies flush on the triangle's, it stands instead on the corners
-// of the part of that face that lies over the triangle, as it does on another polyhedron.
+/// The closest points alone give a polyhedron that lies on a triangle one contact in a step, and it rocks on
+/// the one or two that are kept. Where its face lies flush on the triangle's, it stands instead on the
+/// corners of the part of that face that lies over the triangle, as it does on another polyhedron.
 bool RBConvexPolyhedronCustomTriangleMeshDetector::reportFootprint(const Polyhedron& polyhedron,
                                                                    const RBTriangle& triangle,
                                                                    const Point& nearest,

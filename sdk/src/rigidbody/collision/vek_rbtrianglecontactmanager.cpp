@@ -219,13 +219,10 @@ void RBTriangleContactManager::reportContact(const Point& point1, const Point& p
 /// a flat edge or vertex is that feature's.
 std::optional<RBTriangleContactManager::SurfaceNormal>
 RBTriangleContactManager::findSurfaceNormal(const Vector& lean, const Point& point1, bool penetrates) const {
-    // Nearer the face's normal than this, and there is nothing to straighten.
-    constexpr float alignedCosine = 0.999999f;
-
     const RBTriangle& triangle = getCurrentTriangle()->getRBTriangle();
     const Direction face = triangle.getTriangle().getNormal();
     const float alongFace = face.dot(lean);
-    if (triangle.getFlatFeatures() == 0 || std::abs(alongFace) > alignedCosine)
+    if (triangle.getFlatFeatures() == 0 || std::abs(alongFace) > RBTriangle::planeCosine)
         return std::nullopt;
     const SurfaceNormal surface{alongFace < 0 ? -face : face};
     if (penetrates)

@@ -11,8 +11,8 @@ namespace vek {
 /// Cuts a segment to the side of a plane that `inward` points to. True if nothing is left. A segment that
 /// lies in the plane, to within `tolerance` along `inward`, stays, so that one along an edge between two
 /// triangles stays on both.
-inline bool segmentPlaneIntersection(const Point& onPlane, const Vector& inward, float tolerance, Point& low,
-                                     Point& high) {
+inline bool clipSegmentToPlane(const Point& onPlane, const Vector& inward, float tolerance, Point& low,
+                               Point& high) {
     float lowHeight = inward.dot(low - onPlane);
     float highHeight = inward.dot(high - onPlane);
     if (lowHeight > highHeight) {
@@ -87,15 +87,8 @@ public:
         if (isInside)
             return true;
 
-        for (const Wall& wall : m_walls) {
-            if (feature.getCount() > 2)
-                clipPolygonToPlane(wall.start, wall.inward, feature);
-            else if (feature.getCount() == 2
-                         ? segmentPlaneIntersection(wall.start, wall.inward, wall.tolerance, feature[0],
-                                                    feature[1])
-                         : feature.getCount() == 1 && wall.inward.dot(feature[0] - wall.start) < 0)
-                feature.clear();
-        }
+        for (const Wall& wall : m_walls)
+            cutToWall(wall, feature);
         return !feature.isEmpty();
     }
 
@@ -163,6 +156,18 @@ private:
         float tolerance;
         bool isFlat;
     };
+
+    /// Keeps what of a face, an edge or a corner lies on the inner side of `wall`.
+    static void cutToWall(const Wall& wall, ClipPolygon& feature) {
+        if (feature.getCount() > 2) {
+            clipPolygonToPlane(wall.start, wall.inward, feature);
+        } else if (feature.getCount() == 2) {
+            if (clipSegmentToPlane(wall.start, wall.inward, wall.tolerance, feature[0], feature[1]))
+                feature.clear();
+        } else if (feature.getCount() == 1 && wall.inward.dot(feature[0] - wall.start) < 0) {
+            feature.clear();
+        }
+    }
 
     const RBTriangle& m_triangle;
     Wall m_walls[3];
