@@ -16,7 +16,8 @@ class VSolvedVelocities {
 public:
     using Velocities = std::array<float, count>;
 
-    /// Called at the end of the component's `onSolve`.
+    /// Called whenever the component's rows have just been solved, as at the end of its `onSolve`, and when a
+    /// step of length 0 keeps the last step's rows.
     void remember(const Velocities& velocities) { m_velocities = velocities; }
     /// A velocity that is not a number never holds.
     bool hold(const Velocities& velocities) const { return velocities == m_velocities; }

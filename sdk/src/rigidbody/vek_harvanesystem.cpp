@@ -291,7 +291,7 @@ void HarvaneSystem::insertContact(RowRecord& record) {
 // Bodies that rest, within the collision epsilon of touching and approaching no faster than the rest
 // velocity, close their gap at the error reduction as well: a ground's contacts move as a body settles on it,
 // and closing each gap in one step would carry the body into the ground, to be pushed out again.
-inline float HarvaneSystem::separationSpeed(float gap, float normalSpeed, float restitution) const {
+float HarvaneSystem::separationSpeed(float gap, float normalSpeed, float restitution) const {
     const float bounce = normalSpeed < -m_settings.restSpeed ? -normalSpeed * restitution : 0;
     if (gap <= 0)
         return bounce - m_settings.errorReduction * gap;

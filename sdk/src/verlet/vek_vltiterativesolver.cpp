@@ -166,11 +166,12 @@ float satisfyAngularConstraint(VLTAngularConstraint& constraint) {
 
     const TipGradients tips(fold.axis, fold.arm1, fold.arm2);
     const float axisLength = fold.axis.getOriginalLength();
-    const float along1 = fold.axis.dot(constraint.getVector1()) / axisLength;
-    const float along2 = fold.axis.dot(constraint.getVector2()) / axisLength;
-    const Vector end = -(tips.tip1 * along1 + tips.tip2 * along2);
-    moveAlongGradient(constraint, std::array{-(tips.tip1 + tips.tip2 + end), tips.tip1, tips.tip2, end},
-                      error);
+    const float leverShare1 = fold.axis.dot(constraint.getVector1()) / axisLength;
+    const float leverShare2 = fold.axis.dot(constraint.getVector2()) / axisLength;
+    const Vector axisEndGradient = -(tips.tip1 * leverShare1 + tips.tip2 * leverShare2);
+    moveAlongGradient(
+        constraint,
+        std::array{-(tips.tip1 + tips.tip2 + axisEndGradient), tips.tip1, tips.tip2, axisEndGradient}, error);
     return error;
 }
 
