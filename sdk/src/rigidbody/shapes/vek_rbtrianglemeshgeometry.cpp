@@ -89,6 +89,29 @@ void markFlatEdges(std::span<EdgeEnd> ends, const Buffer<Direction>& normals,
     }
 }
 
+/// Marks the corners of `triangle` (its vertices `corners`) whose fans are flat: every edge at the vertex is
+/// flat, and no triangle of the fan turns too far from this one. A fan that is flat but not in one plane is a
+/// fold, as along a gentle crest.
+void markFlatVertices(unsigned triangle, const unsigned* corners, const Buffer<Direction>& normals,
+                      const Buffer<unsigned>& fanStarts, const Buffer<unsigned>& fans,
+                      const Buffer<unsigned char>& isFanFlat, Buffer<unsigned char>& features) {
+    for (unsigned corner = 0; corner < 3; ++corner) {
+        const unsigned vertex = corners[corner];
+        const unsigned* fan = &fans[fanStarts[vertex]];
+        const unsigned* fanEnd = &fans[fanStarts[vertex + 1]];
+        const auto fanWithin = [&](float cosine) {
+            return std::all_of(fan, fanEnd, [&](unsigned other) {
+                return std::abs(normals[triangle].dot(normals[other])) > cosine;
+            });
+        };
+        if (isFanFlat[vertex] && fanWithin(RBTriangle::flatCosine)) {
+            features[triangle] |= RBTriangle::flatVertex(corner);
+            if (!fanWithin(RBTriangle::planeCosine))
+                features[triangle] |= RBTriangle::flatFold;
+        }
+    }
+}
+
 } // namespace
 
 /// 0 for an unknown type.
@@ -361,21 +384,8 @@ void RBTriangleMeshGeometry::findFlatFeatures() {
         }
     }
     for (unsigned triangle = 0; triangle < triangleCount; ++triangle) {
-        for (unsigned corner = 0; corner < 3 && hasNeighbours(triangle); ++corner) {
-            const unsigned vertex = corners[3 * triangle + corner];
-            const auto within = [&](float cosine) {
-                return [&, cosine](unsigned other) {
-                    return std::abs(normals[triangle].dot(normals[other])) > cosine;
-                };
-            };
-            const unsigned* fan = &fans[fanStarts[vertex]];
-            const unsigned* fanEnd = &fans[fanStarts[vertex + 1]];
-            if (isFanFlat[vertex] && std::all_of(fan, fanEnd, within(RBTriangle::flatCosine))) {
-                features[triangle] |= RBTriangle::flatVertex(corner);
-                if (!std::all_of(fan, fanEnd, within(RBTriangle::planeCosine)))
-                    features[triangle] |= RBTriangle::flatFold;
-            }
-        }
+        if (hasNeighbours(triangle))
+            markFlatVertices(triangle, &corners[3 * triangle], normals, fanStarts, fans, isFanFlat, features);
     }
     m_flatFeatures = std::move(features);
 }
