@@ -21,9 +21,8 @@ class VEK_API VLTIterativeSolver : public VLTSolver {
 public:
     void solve(const Array<VLTObject*>* objects) override;
 
-    /// One at first. A constraint then moves a particle only once a step, so a pull reaches along one link of
-    /// a chain in each step: a rope of many links stretches under its own weight, the more the longer it is,
-    /// unless it is given more iterations.
+    /// One at first, which leaves a rope of many links stretching under its own weight, the more the longer
+    /// it is; more iterations hold it to its length.
     unsigned getMaximumIterations() const { return m_maximumIterations; }
     void setMaximumIterations(unsigned iterations) { m_maximumIterations = iterations; }
 
