@@ -21,6 +21,8 @@ class VEK_API VLTIterativeSolver : public VLTSolver {
 public:
     void solve(const Array<VLTObject*>* objects) override;
 
+    /// One at first, which leaves a rope of many links stretching under its own weight, the more the longer
+    /// it is; more iterations hold it to its length.
     unsigned getMaximumIterations() const { return m_maximumIterations; }
     void setMaximumIterations(unsigned iterations) { m_maximumIterations = iterations; }
 
