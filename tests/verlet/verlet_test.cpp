@@ -13,6 +13,7 @@
 #include "verlet/vek_vltstiffsimpleangularconstraint.h"
 
 #include <array>
+#include <cmath>
 #include <limits>
 #include <memory>
 #include <utility>
@@ -152,6 +153,110 @@ protected:
     VLTModule* module = VEK_NEW VLTModule(solver);
 };
 
+/// A world of gravity 10 with a Verlet module and its solver at their defaults, where ropes hang from pins.
+class VerletRope : public testing::Test {
+protected:
+    static constexpr float dt = 1.0f / 60;
+    static constexpr float spacing = 0.1f;
+
+    VerletRope() { engine.insert(module); }
+
+    /// A rope of particles of unit mass linked in a row, `spacing` apart along `direction`, from a pin at
+    /// `top`. The pin is of infinite mass and is not integrated.
+    VLTObject& addRope(unsigned count, const Vector& direction, bool stayAwake = true,
+                       const Point& top = Point(0, 3, 0)) {
+        auto* rope = engine.add<VLTObject>();
+        if (stayAwake)
+            engine.add<TestAction>(rope)->allowsSleep = false;
+        rope->setParticleIsActive(rope->insertParticle(top, std::numeric_limits<float>::infinity()), false);
+        for (unsigned i = 1; i < count; ++i) {
+            rope->insertParticle(top + direction * (spacing * i), 1);
+            constrain<VLTStiffLinearConstraint>(*rope, i - 1, i);
+        }
+        return *rope;
+    }
+
+    /// The sum of the lengths of a rope's links, as a fraction of their rest length, less one.
+    static double getStretch(const VLTObject& rope) {
+        double length = 0;
+        for (unsigned i = 1; i < rope.getNumParticles(); ++i)
+            length += (rope.getParticlePosition(i) - rope.getParticlePosition(i - 1)).getLength();
+        return length / (spacing * (rope.getNumParticles() - 1)) - 1;
+    }
+
+    TestEngine engine;
+    VLTModule* module = VEK_NEW VLTModule(VEK_NEW VLTIterativeSolver());
+};
+
+/// The textbook scheme for a rope, in double precision: position Verlet, then each link projected on its own
+/// in one pass, even links first and odd ones next, its ends moved along it by their shares of the inverse
+/// mass.
+class TextbookRope {
+public:
+    TextbookRope(const VLTObject& rope, double restLength, double damping)
+        : m_restLength(restLength), m_damping(damping) {
+        for (unsigned i = 0; i < rope.getNumParticles(); ++i) {
+            m_positions.push_back(toDouble(rope.getParticlePosition(i)));
+            m_previous.push_back(toDouble(rope.getParticlePrevPosition(i)));
+            m_inverseMasses.push_back(rope.getParticleIsActive(i) ? rope.getParticleMassInverted(i) : 0);
+        }
+    }
+
+    void step(double dt, double gravity) {
+        const double carryOver = std::pow(1 - m_damping, dt);
+        for (std::size_t i = 0; i < m_positions.size(); ++i) {
+            const Position position = m_positions[i];
+            if (m_inverseMasses[i] != 0)
+                for (int axis = 0; axis < 3; ++axis)
+                    m_positions[i][axis] += (position[axis] - m_previous[i][axis]) * carryOver;
+            if (m_inverseMasses[i] != 0)
+                m_positions[i][1] -= gravity * dt * dt;
+            m_previous[i] = position;
+        }
+        for (const std::size_t first : {0u, 1u})
+            for (std::size_t link = first; link + 1 < m_positions.size(); link += 2)
+                project(link, link + 1);
+    }
+
+    double getStretch() const {
+        double length = 0;
+        for (std::size_t i = 1; i < m_positions.size(); ++i)
+            length += getDistance(i - 1, i);
+        return length / (m_restLength * static_cast<double>(m_positions.size() - 1)) - 1;
+    }
+
+    double getDistance(std::size_t from, std::size_t to) const {
+        double squares = 0;
+        for (int axis = 0; axis < 3; ++axis)
+            squares += square(m_positions[to][axis] - m_positions[from][axis]);
+        return std::sqrt(squares);
+    }
+
+private:
+    using Position = std::array<double, 3>;
+
+    static Position toDouble(const Point& point) { return {point.getX(), point.getY(), point.getZ()}; }
+
+    void project(std::size_t from, std::size_t to) {
+        const double length = getDistance(from, to);
+        const double inverseMass = m_inverseMasses[from] + m_inverseMasses[to];
+        if (length == 0 || inverseMass == 0)
+            return;
+        const double factor = (length - m_restLength) / (length * inverseMass);
+        for (int axis = 0; axis < 3; ++axis) {
+            const double offset = m_positions[to][axis] - m_positions[from][axis];
+            m_positions[from][axis] += offset * factor * m_inverseMasses[from];
+            m_positions[to][axis] -= offset * factor * m_inverseMasses[to];
+        }
+    }
+
+    std::vector<Position> m_positions;
+    std::vector<Position> m_previous;
+    std::vector<double> m_inverseMasses;
+    double m_restLength;
+    double m_damping;
+};
+
 } // namespace
 
 TEST_F(VerletSolver, RemovalMovesTheLastIntoTheGap) {
@@ -212,21 +317,22 @@ TEST_F(VerletSolver, DegenerateAndSoftConstraintsMoveNothing) {
     EXPECT_EQ(solver.getAngularError(), 0);
 }
 
-TEST_F(VerletSolver, StiffLengthFollowsItsClosedForm) {
+TEST_F(VerletSolver, StiffLengthClosesInOneRelaxationAndKeepsTheCentreOfMass) {
     const auto* rod = constrain<VLTStiffLinearConstraint>(object, 0, 1);
-    stretch(2);
-    for (const float expected : {1.125f, 1.003472f, 1.000003f}) { // L becomes (L + 1)² / 4L.
-        const float error = rod->getLength() - 1;
+    const struct { float mass0, mass1, start; } cases[] = {{1, 1, 2}, {3, 1, 2}, {1, 4, 0.25f}, {1e6f, 1, 3}};
+    for (const auto& row : cases) {
+        object.setParticleMass(0, row.mass0);
+        object.setParticleMass(1, row.mass1);
+        stretch(row.start);
+        const Vector moment = getMoment();
         solve();
-        EXPECT_NEAR(rod->getLength(), expected, 1e-5f);
-        EXPECT_NEAR(solver.getLinearError(), error, 1e-6f);
+        EXPECT_NEAR(solver.getLinearError(), std::abs(row.start - 1), 1e-6f);
+        EXPECT_NEAR(rod->getLength(), 1, 1e-6f) << row.mass0 << " " << row.start;
+        EXPECT_TRUE(isNear(getMoment(), moment, 1e-5f * (row.mass0 + row.mass1)))
+            << row.mass0 << " " << row.start;
+        EXPECT_NEAR(object.getParticlePosition(0).getX(),
+                    (row.start - 1) * row.mass1 / (row.mass0 + row.mass1), 1e-6f);
     }
-
-    object.setParticleMass(0, 3);
-    stretch(2);
-    solve();
-    EXPECT_FLOAT_EQ(object.getParticlePosition(0).getX(), 0.25f);
-    EXPECT_FLOAT_EQ(object.getParticlePosition(1).getX(), 2 - 0.375f * 1.75f);
 }
 
 TEST_F(VerletSolver, LengthRangeLimitsAndDamps) {
@@ -494,7 +600,7 @@ TEST_F(VerletModule, AReplacedSolverBelongsToTheCaller) {
 
     module->setSolver(solver);
     run(1, 0);
-    EXPECT_NEAR(rod->getLength(), 1.125f, 1e-5f);
+    EXPECT_NEAR(rod->getLength(), 1, 1e-6f);
 }
 
 TEST_F(VerletModule, APinStaysExactlyWhereItIsUnderAHangingRope) {
@@ -653,6 +759,35 @@ TEST_F(VerletModule, ASheetPinnedAlongOneEdgeComesToHangWithoutAllocating) {
     for (unsigned i = 0; i < side * side; ++i)
         EXPECT_TRUE(isNear(sheet.getParticlePosition(i),
                            Point(i % side, -static_cast<int>(i / side), 0) * spacing, 0.01f));
+}
+
+TEST_F(VerletRope, StretchesNoMoreThanTheTextbookScheme) {
+    // Ropes hanging still from their pins, and one that falls from the horizontal and swings.
+    const std::pair<unsigned, Vector> shapes[] = {
+        {14, {0, -1, 0}}, {16, {0, -1, 0}}, {20, {0, -1, 0}}, {12, {1, 0, 0}}};
+    std::vector<VLTObject*> ropes;
+    std::vector<TextbookRope> textbooks;
+    for (const auto& [count, direction] : shapes) {
+        ropes.push_back(&addRope(count, direction));
+        textbooks.emplace_back(*ropes.back(), spacing, module->getDamping());
+    }
+    std::vector<double> most(ropes.size()), mostOfTextbook(ropes.size());
+    for (int step = 0; step < 300; ++step) {
+        engine.simulate(dt);
+        for (std::size_t i = 0; i < ropes.size(); ++i) {
+            textbooks[i].step(dt, 10);
+            most[i] = std::max(most[i], getStretch(*ropes[i]));
+            mostOfTextbook[i] = std::max(mostOfTextbook[i], textbooks[i].getStretch());
+        }
+    }
+    for (std::size_t i = 0; i < ropes.size(); ++i) {
+        const unsigned last = shapes[i].first - 1;
+        EXPECT_LE(most[i], 1.25 * mostOfTextbook[i]) << last;
+        const double rest = spacing * last;
+        const double reach =
+            (ropes[i]->getParticlePosition(last) - ropes[i]->getParticlePosition(0)).getLength();
+        EXPECT_LE(reach - rest, 1.25 * (textbooks[i].getDistance(0, last) - rest)) << last;
+    }
 }
 
 } // namespace vek::test
