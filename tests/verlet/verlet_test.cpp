@@ -735,6 +735,30 @@ TEST_F(VerletModule, FoldsClearOfTheirAxisAddNoEnergyAndKeepBothMomenta) {
     }
 }
 
+TEST_F(VerletModule, ALinkedBodyKeepsItsMomentum) {
+    // Four particles of unlike masses, linked on all six pairs, drifting and spinning at about 4 rad/s.
+    // Rounding a correction toward zero would pull each particle toward the origin, and the body would slow.
+    constexpr float dt = 1.0f / 60;
+    engine.setGravity(0);
+    VLTObject& body = addObject();
+    const Point centre(1, 2, -1);
+    const Vector spin(0.5f, 1, 3.9f);
+    const Vector drift(0.3f, -0.2f, 0.1f);
+    const std::pair<Vector, float> particles[] = {
+        {{0, 0, 0}, 0.2f}, {{1, 0, 0}, 1}, {{0, 1, 0.2f}, 2.5f}, {{0.3f, 0.2f, 1}, 5}};
+    for (const auto& [offset, mass] : particles)
+        body.insertParticle(centre + offset, centre + offset - (spin.cross(offset) + drift) * dt, mass);
+    for (unsigned i = 0; i < 4; ++i)
+        for (unsigned j = i + 1; j < 4; ++j)
+            constrain<VLTStiffLinearConstraint>(body, i, j);
+
+    run(1, dt);
+    const Vector momentum = getMomenta(body, dt).first;
+    run(600, dt);
+    EXPECT_LE((getMomenta(body, dt).first - momentum).getLength(), 0.001f * momentum.getLength())
+        << "from " << testing::PrintToString(momentum);
+}
+
 TEST_F(VerletModule, ASheetPinnedAlongOneEdgeComesToHangWithoutAllocating) {
     constexpr unsigned side = 6;
     constexpr float spacing = 0.2f;

@@ -11,7 +11,9 @@ class VLTObject;
 class VLTSolver;
 
 /// Integrates the engine's active `VLTObject`s once per step, before the interactions run, and has its solver
-/// relax their constraints. A step of length 0 only relaxes.
+/// relax their constraints. A step of length 0 only relaxes. It rounds to nearest while it does: rounding
+/// toward zero, as the rest of the step does, would pull each particle toward the world's origin a little at
+/// every correction, and a moving body would lose momentum.
 ///
 /// The module may be inserted before or after the objects. See `VLTObject` on keeping them awake.
 class VEK_API VLTModule : public Module {

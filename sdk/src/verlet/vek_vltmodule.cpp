@@ -1,5 +1,6 @@
 #include "verlet/vek_vltmodule.h"
 
+#include "platform/vek_floatmode.h"
 #include "vek_engine.h"
 #include "vek_profiler.h"
 #include "vek_remotedebug.h"
@@ -41,6 +42,7 @@ void VLTModule::beforeSimulate(float dt) {
 void VLTModule::beforeInteract(float dt) {
     const ProfilerScope solveScope(ProfilerTask::Solve);
     const ProfilerScope verletScope(ProfilerTask::VerletSolver);
+    const NearestRounding rounding;
     if (dt != 0) {
         for (VLTObject* object : m_activeObjects)
             object->integrate(dt, m_previousTimeStep, m_damping);
