@@ -569,19 +569,32 @@ TEST_F(VerletModule, VelocityCarriesOverChangesOfStepAndIsDamped) {
     EXPECT_GT(object.getParticleVelocity(0, 0.01f).getZ(), 0);
 }
 
-TEST_F(VerletModule, ObjectsSleepAfterAStepUnlessKeptAwake) {
+TEST_F(VerletModule, ObjectsSleepOnceStillForTheDeactivationTimeUnlessKeptAwake) {
     VLTObject& sleeper = addObject(false);
     VLTObject& second = addObject();
     VLTObject& third = addObject();
     sleeper.insertParticle(0, 0, 0, 1);
+    second.setParticleIsActive(second.insertParticle(0, 0, 0, 1), false);
     engine.insert(VEK_NEW BoundedEntity());
-    run(10);
-    EXPECT_TRUE(isNear(sleeper.getParticlePosition(0), {0, -0.001f, 0}));
+    run(100);
+    EXPECT_TRUE(sleeper.isActive()) << "A falling particle keeps its object awake.";
+    EXPECT_TRUE(isNear(sleeper.getParticlePosition(0), {0, -5.05f, 0}, 0.002f));
+
+    // Held still, it sleeps after the deactivation time of half a second, and not before; one that an action
+    // keeps awake never does.
+    sleeper.setParticleIsActive(0, false);
+    run(48);
+    EXPECT_TRUE(sleeper.isActive());
+    run(4);
+    EXPECT_FALSE(sleeper.isActive());
+    EXPECT_TRUE(second.isActive());
 
     sleeper.setActive(true);
     ASSERT_EQ(module->getNumberOfActiveObjects(), 3u);
     EXPECT_EQ(module->getActiveObject(0), &third);
     EXPECT_EQ(module->getActiveObject(2), &sleeper);
+    run(1);
+    EXPECT_TRUE(sleeper.isActive()) << "Woken, it must rest again for the whole time.";
     third.setActive(false);
     sleeper.setActive(false);
     ASSERT_EQ(module->getNumberOfActiveObjects(), 1u);
@@ -812,6 +825,35 @@ TEST_F(VerletRope, StretchesNoMoreThanTheTextbookScheme) {
             (ropes[i]->getParticlePosition(last) - ropes[i]->getParticlePosition(0)).getLength();
         EXPECT_LE(reach - rest, 1.25 * (textbooks[i].getDistance(0, last) - rest)) << last;
     }
+}
+
+TEST_F(VerletRope, StaysAwakeUntilItHangsStill) {
+    VLTObject& rope = addRope(12, {1, 0, 0}, false);
+    const auto getFastestMove = [&rope] {
+        float most = 0;
+        for (unsigned i = 0; i < rope.getNumParticles(); ++i)
+            most =
+                std::max(most, (rope.getParticlePosition(i) - rope.getParticlePrevPosition(i)).getLength());
+        return most;
+    };
+    int step = 0;
+    for (; step < 600 && rope.isActive(); ++step)
+        engine.simulate(dt);
+    EXPECT_EQ(step, 600) << "It falls and swings for 10 s.";
+
+    // Damped hard, it comes to rest, and sleeps once it has rested for the deactivation time.
+    module->setDamping(0.999f);
+    int lastMove = step;
+    for (; step < 6000 && rope.isActive(); ++step) {
+        engine.simulate(dt);
+        if (getFastestMove() > module->getRestDistance())
+            lastMove = step;
+    }
+    ASSERT_FALSE(rope.isActive());
+    EXPECT_GE((step - lastMove) * dt, module->getDeactivationTimer() - dt);
+    const Point& end = rope.getParticlePosition(11);
+    EXPECT_LT(std::hypot(end.getX(), end.getZ()), 0.01f) << "It hangs straight down.";
+    EXPECT_LT(end.getY(), 3 - 11 * spacing);
 }
 
 } // namespace vek::test

@@ -32,6 +32,14 @@ public:
     float getDamping() const { return m_damping; }
     void setDamping(float damping) { m_damping = damping; }
 
+    /// The seconds for which an object must rest before it may sleep.
+    float getDeactivationTimer() const { return m_deactivationTimer; }
+    void setDeactivationTimer(float seconds) { m_deactivationTimer = seconds; }
+
+    /// The distance that no particle of a resting object moves in a step.
+    float getRestDistance() const { return m_restDistance; }
+    void setRestDistance(float distance) { m_restDistance = distance; }
+
     unsigned getNumberOfActiveObjects() const { return m_activeObjects.getCount(); }
     VLTObject* getActiveObject(unsigned index) const { return m_activeObjects[index]; }
 
@@ -46,6 +54,8 @@ private:
     bool isAtItsSlot(const VLTObject* object) const;
 
     float m_damping = 0.001f;
+    float m_deactivationTimer = 0.5f;
+    float m_restDistance = 0.001f;
     std::unique_ptr<VLTSolver> m_solver;
     bool m_firstStep = true;
     Array<VLTObject*> m_activeObjects;

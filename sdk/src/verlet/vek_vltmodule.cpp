@@ -50,6 +50,9 @@ void VLTModule::beforeInteract(float dt) {
     }
     if (m_solver)
         m_solver->solve(&m_activeObjects);
+    if (dt != 0)
+        for (VLTObject* object : m_activeObjects)
+            object->updateRest(dt, m_restDistance, m_deactivationTimer);
 }
 
 void VLTModule::onEntityActivated(Entity* entity) {
@@ -57,6 +60,7 @@ void VLTModule::onEntityActivated(Entity* entity) {
     if (!object || isAtItsSlot(object))
         return;
     object->m_moduleSlot = m_activeObjects.getCount();
+    object->m_timeToRest = m_deactivationTimer;
     m_activeObjects.append(object);
 }
 
