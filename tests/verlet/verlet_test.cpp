@@ -161,16 +161,22 @@ protected:
 
     VerletRope() { engine.insert(module); }
 
-    /// A rope of particles of unit mass linked in a row, `spacing` apart along `direction`, from a pin at
-    /// `top`. The pin is of infinite mass and is not integrated.
-    VLTObject& addRope(unsigned count, const Vector& direction, bool stayAwake = true,
-                       const Point& top = Point(0, 3, 0)) {
+    /// A rope of particles linked in a row, `spacing` apart, from a pin at `top`, of infinite mass and not
+    /// integrated. The first link points along `direction`, and each next one turns by `turn` about z.
+    VLTObject& addRope(unsigned count, const Vector& direction, bool stayAwake = true, float turn = 0,
+                       float mass = 1) {
         auto* rope = engine.add<VLTObject>();
         if (stayAwake)
             engine.add<TestAction>(rope)->allowsSleep = false;
-        rope->setParticleIsActive(rope->insertParticle(top, std::numeric_limits<float>::infinity()), false);
+        Point position(0, 3, 0);
+        rope->setParticleIsActive(rope->insertParticle(position, std::numeric_limits<float>::infinity()),
+                                  false);
         for (unsigned i = 1; i < count; ++i) {
-            rope->insertParticle(top + direction * (spacing * i), 1);
+            const float angle = turn * static_cast<float>(i - 1);
+            const Vector link(direction.getX() * std::cos(angle) - direction.getY() * std::sin(angle),
+                              direction.getX() * std::sin(angle) + direction.getY() * std::cos(angle), 0);
+            position += link * spacing;
+            rope->insertParticle(position, mass);
             constrain<VLTStiffLinearConstraint>(*rope, i - 1, i);
         }
         return *rope;
@@ -854,6 +860,54 @@ TEST_F(VerletRope, StaysAwakeUntilItHangsStill) {
     const Point& end = rope.getParticlePosition(11);
     EXPECT_LT(std::hypot(end.getX(), end.getZ()), 0.01f) << "It hangs straight down.";
     EXPECT_LT(end.getY(), 3 - 11 * spacing);
+}
+
+TEST_F(VerletRope, AnglesAddNoEnergyAndLeaveTheLinksHeld) {
+    // Ropes of particles of 0.1 kg that curve at every link, pinned at one end and falling from the
+    // horizontal, with stiff angles, angles kept within a range, or links alone.
+    enum class Angles { Stiff, Ranged, None };
+    struct Rope {
+        unsigned count;
+        float turn;
+        Angles angles;
+        VLTObject* object;
+    };
+    std::vector<Rope> ropes;
+    for (const auto& [count, turn] : {std::pair(5u, 0.8f), {11u, 0.12f}})
+        for (const Angles angles : {Angles::Stiff, Angles::Ranged, Angles::None}) {
+            VLTObject& rope = addRope(count, {1, 0, 0}, true, turn, 0.1f);
+            for (unsigned apex = 1; apex + 1 < count && angles != Angles::None; ++apex) {
+                if (angles == Angles::Stiff)
+                    constrain<VLTStiffSimpleAngularConstraint>(rope, apex, apex - 1, apex + 1);
+                else
+                    constrain<VLTMinMaxSimpleAngularConstraint>(rope, apex, apex - 1, apex + 1,
+                                                                pi - turn - 0.2f,
+                                                                std::min(pi, pi - turn + 0.2f), 0.1f);
+            }
+            ropes.push_back({count, turn, angles, &rope});
+        }
+
+    engine.simulate(dt);
+    std::vector<double> start, most, stretch(ropes.size());
+    for (const Rope& rope : ropes)
+        start.push_back(getEnergy(*rope.object, dt, engine.getGravity()));
+    most = start;
+    for (int step = 0; step < 1800; ++step) {
+        engine.simulate(dt);
+        for (std::size_t i = 0; i < ropes.size(); ++i) {
+            most[i] = getHigher(most[i], getEnergy(*ropes[i].object, dt, engine.getGravity()));
+            stretch[i] = std::max(stretch[i], getStretch(*ropes[i].object));
+        }
+    }
+    for (std::size_t i = 0; i < ropes.size(); ++i) {
+        const Rope& rope = ropes[i];
+        const double weight = 0.1 * (rope.count - 1) * 10;
+        EXPECT_LE(most[i] - start[i], 0.002 * weight * spacing * (rope.count - 1))
+            << rope.count << " with angles " << static_cast<int>(rope.angles);
+        const std::size_t linksAlone = i - i % 3 + 2;
+        EXPECT_LE(stretch[i], 1.5 * stretch[linksAlone])
+            << rope.count << " with angles " << static_cast<int>(rope.angles);
+    }
 }
 
 } // namespace vek::test

@@ -4,9 +4,9 @@
 
 namespace vek {
 
-/// Relaxes the constraints of each object one after the other. An iteration is two passes, over the
-/// constraints with even and then with odd indexes. It allocates nothing, and needs neither a module nor an
-/// engine.
+/// Relaxes the constraints of each object one after the other. An iteration relaxes the folds and angles,
+/// then the links, each kind in two passes: over the constraints with even and then with odd indexes. It
+/// allocates nothing, and needs neither a module nor an engine.
 ///
 /// Inactive particles are moved like any other, particles of infinite mass never, and soft constraints are
 /// ignored. A linear constraint moves both its particles along their offset by their inverse masses, keeping

@@ -194,18 +194,23 @@ void VLTIterativeSolver::solve(const Array<VLTObject*>* objects) {
         solveInterlaced(*object);
 }
 
+// The links come after all the angles and folds of an iteration, so that it ends with the lengths that their
+// corrections disturbed put back. Links relaxed between the angles of even and of odd indexes leave the
+// disturbance of the odd ones in place, where it turns into motion: at one iteration, a swinging chain with
+// stiff angles then gains energy.
 void VLTIterativeSolver::solveInterlaced(const VLTObject& object) {
     const bool all = object.getAllConstraintsAsActive();
     m_numberOfIterations = 0;
     for (unsigned iteration = 0; iteration < m_maximumIterations; ++iteration) {
         for (const unsigned parity : {0u, 1u}) {
-            relaxAlternate<satisfyLinearConstraint>(object.m_linearConstraints, parity, all, m_linearError);
             relaxAlternate<satisfyAngularConstraint>(object.m_angularConstraints, parity, all,
                                                      m_angularError);
             relaxAlternate<satisfySimpleAngularConstraint>(object.m_simpleAngularConstraints, parity, all,
                                                            m_angularError);
-            ++m_numberOfIterations;
         }
+        for (const unsigned parity : {0u, 1u})
+            relaxAlternate<satisfyLinearConstraint>(object.m_linearConstraints, parity, all, m_linearError);
+        m_numberOfIterations += 2;
         if (m_angularError < m_maximumAngularError && m_linearError < m_maximumLinearError)
             break;
     }
