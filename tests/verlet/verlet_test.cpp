@@ -161,8 +161,8 @@ protected:
 
     VerletRope() { engine.insert(module); }
 
-    /// A rope of particles linked in a row, `spacing` apart, from a pin at `top`, of infinite mass and not
-    /// integrated. The first link points along `direction`, and each next one turns by `turn` about z.
+    /// A rope of particles linked in a row, `spacing` apart, from a pin at (0, 3, 0), of infinite mass and
+    /// not integrated. The first link points along `direction`, and each next one turns by `turn` about z.
     VLTObject& addRope(unsigned count, const Vector& direction, bool stayAwake = true, float turn = 0,
                        float mass = 1) {
         auto* rope = engine.add<VLTObject>();
