@@ -71,8 +71,9 @@ public:
     /// @name The step
     /// @{
 
-    /// Advances the world by `dt` seconds. For that time the processor rounds toward zero and flushes
-    /// denormals. No step may begin within another, of whichever engine.
+    /// Advances the world by `dt` seconds. For that time the processor rounds toward zero, except while the
+    /// `VLTModule` moves its particles, and flushes denormals. No step may begin within another, of whichever
+    /// engine.
     virtual void simulate(float dt);
 
     /// The length of the current or last step, and of all steps so far, in seconds.
