@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <span>
 #include <utility>
 
 namespace vek {
@@ -20,6 +22,13 @@ constexpr float warmStart = 0.5f;
 
 /// Up to this speed a contact has no direction of sliding.
 constexpr float minimumSlip = 0.001f;
+
+/// Points of contact that spread less than this share of the distance to the body's origin count as one
+/// point, or as a line.
+constexpr float manifoldSpread = 0.1f;
+
+/// The cosine of the angle within which the normals of a manifold count as one.
+constexpr float flatManifold = 0.9998f;
 
 // The solver data of a body or a row is the index of its record plus one, flagged while the solve runs.
 constexpr std::uintptr_t inSolveFlag = 0x80000000;
@@ -434,8 +443,15 @@ void HarvaneSystem::applyFastFriction(const Array<RBConstraint*>& constraints) {
     for (unsigned index = 0; index < m_pushingContacts.getCount(); ++index) {
         if (index + prefetchDistance < m_pushingContacts.getCount())
             prefetch<sizeof(RowRecord)>(&m_rows[m_pushingContacts[index + prefetchDistance]]);
-        if (RowRecord& contact = m_rows[m_pushingContacts[index]]; !hasForgottenBody(contact))
-            contact.fastFriction = applyContactFriction(contact);
+        const unsigned row = m_pushingContacts[index];
+        if (hasForgottenBody(m_rows[row]))
+            continue;
+        if (const std::optional<Manifold> manifold = findManifold(row)) {
+            if (manifold->pushingCount > 1)
+                applyManifoldFriction(*manifold);
+            else
+                m_rows[row].fastFriction = applyContactFriction(m_rows[row]);
+        }
     }
     storeVelocities();
 
@@ -462,19 +478,40 @@ bool HarvaneSystem::reloadVelocities() {
         }
         if (!record.body->isDynamic())
             record.makeStatic();
-        m_schedule.getVelocity(index) = velocityOf(*record.body);
+        m_schedule.getVelocity(index) = velocityOf(*record.body) + queuedGain(*record.body);
     }
     return hasForgottenBodies;
+}
+
+Twist HarvaneSystem::queuedGain(const RigidBody& body) const {
+    if (!(body.isDynamic() && body.isActive()))
+        return Twist{};
+    const Float4 dt = splat(m_settings.dt);
+    return {toFloat4(body.getAcceleration()) * dt, toFloat4(body.getAngularAcceleration()) * dt};
 }
 
 inline bool HarvaneSystem::hasForgottenBody(const RowRecord& row) const {
     return !m_bodies[row.bodies[0]].body || !m_bodies[row.bodies[1]].body;
 }
 
+// A body that the solver does not move keeps its velocity, but where it turns, its surface under the other
+// body changes velocity as that body moves on: a rider on a turning platform must be pulled round.
+inline Float4 HarvaneSystem::turningDrift(const RowRecord& contact, const Twist& velocity1,
+                                          const Twist& velocity2) const {
+    Float4 drift{};
+    if (m_bodies[contact.bodies[0]].state == State::Static)
+        drift -= cross(velocity1.angular, velocity2.linear - velocity1.linear);
+    if (m_bodies[contact.bodies[1]].state == State::Static)
+        drift += cross(velocity2.angular, velocity1.linear - velocity2.linear);
+    return drift;
+}
+
 inline Float4 HarvaneSystem::applyContactFriction(const RowRecord& contact) {
     Twist& velocity1 = m_schedule.getVelocity(contact.bodies[0]);
     Twist& velocity2 = m_schedule.getVelocity(contact.bodies[1]);
-    const Float4 deficit = contact.surfaceVelocity - relativeVelocity(contact, velocity1, velocity2);
+    // The velocities already hold what the step's accelerations will add.
+    const Float4 deficit = contact.surfaceVelocity - relativeVelocity(contact, velocity1, velocity2) -
+                           turningDrift(contact, velocity1, velocity2) * splat(m_settings.dt);
     const Float4 slip = deficit - contact.axis * dot(deficit, contact.axis);
     const float slipSquared = dot(slip, slip);
     if (!(slipSquared > minimumSlip * minimumSlip))
@@ -500,6 +537,207 @@ inline Float4 HarvaneSystem::applyContactFriction(const RowRecord& contact) {
     return slip * multiple;
 }
 
+inline bool HarvaneSystem::sharesManifold(const RowRecord& a, const RowRecord& b) {
+    return a.kind == RowKind::Contact && b.kind == RowKind::Contact && a.bodies[0] == b.bodies[0] &&
+           a.bodies[1] == b.bodies[1];
+}
+
+std::optional<HarvaneSystem::Manifold> HarvaneSystem::findManifold(unsigned row) const {
+    // The contacts of a pair of bodies follow each other. The first of them that pushed stands for them all.
+    unsigned first = row;
+    while (first > 0 && sharesManifold(m_rows[first - 1], m_rows[row]))
+        if (m_rows[--first].impulse != 0)
+            return std::nullopt;
+    Manifold manifold{first, row + 1, 1};
+    while (manifold.end < m_rows.getCount() && sharesManifold(m_rows[manifold.end], m_rows[row]))
+        manifold.pushingCount += m_rows[manifold.end++].impulse != 0;
+    return manifold;
+}
+
+// Friction acts on a manifold as a whole, at the centre of its normal impulses. Its normal rows stop the body
+// from tipping about any axis along which their points spread, so friction finds the body that stiff: tipping
+// must not soak up the slip that friction is there to stop.
+void HarvaneSystem::applyManifoldFriction(const Manifold& manifold) {
+    float weight = 0, staticBound = 0, dynamicBound = 0;
+    Float4 leverArm1{}, leverArm2{}, normal{}, surfaceVelocity{};
+    bool isFlat = true;
+    for (unsigned index = manifold.first; index < manifold.end; ++index) {
+        const RowRecord& contact = m_rows[index];
+        isFlat = isFlat && dot(contact.axis, m_rows[manifold.first].axis) >= flatManifold;
+        const Float4 share = splat(contact.impulse);
+        weight += contact.impulse;
+        staticBound += contact.staticFriction * contact.impulse;
+        dynamicBound += contact.dynamicFriction * contact.impulse;
+        leverArm1 += contact.leverArms[0] * share;
+        leverArm2 += contact.leverArms[1] * share;
+        normal += contact.axis * share;
+        surfaceVelocity += contact.surfaceVelocity * share;
+    }
+    // Contacts on a fold, say across the crest of a mesh, hold the body each in its own plane.
+    if (!isFlat) {
+        for (unsigned index = manifold.first; index < manifold.end; ++index)
+            if (RowRecord& contact = m_rows[index]; contact.impulse != 0)
+                contact.fastFriction = applyContactFriction(contact);
+        return;
+    }
+    if (!(weight > 0) || !(dot(normal, normal) > 0))
+        return;
+    const Float4 mean = splat(1 / weight);
+    RowRecord centre = m_rows[manifold.first];
+    centre.leverArms[0] = leverArm1 * mean;
+    centre.leverArms[1] = leverArm2 * mean;
+    centre.surfaceVelocity = surfaceVelocity * mean;
+    centre.axis = normal / splat(std::sqrt(dot(normal, normal)));
+
+    Float4 tilts[2];
+    const std::span<const Float4> blocked(tilts, blockedTilts(manifold, centre, tilts));
+    // The normal rows will take out any tipping, which therefore makes no slip.
+    const auto withoutTipping = [blocked](Twist velocity) {
+        for (const Float4 tilt : blocked)
+            velocity.angular -= tilt * splat(dot(velocity.angular, tilt));
+        return velocity;
+    };
+    const Twist velocity1 = withoutTipping(m_schedule.getVelocity(centre.bodies[0]));
+    const Twist velocity2 = withoutTipping(m_schedule.getVelocity(centre.bodies[1]));
+    const Float4 deficit = centre.surfaceVelocity - relativeVelocity(centre, velocity1, velocity2) -
+                           turningDrift(centre, velocity1, velocity2) * splat(m_settings.dt);
+    const Float4 slip = deficit - centre.axis * dot(deficit, centre.axis);
+    const float slipSpeed = std::sqrt(dot(slip, slip));
+    // The points share their friction between the slip and the turning, as each point's own slip has both.
+    const TwistFriction twist = measureTwist(manifold, centre);
+    const float twistSpeed = std::abs(twist.turning) * twist.radius;
+    const float slipShare = slipSpeed / std::sqrt(slipSpeed * slipSpeed + twistSpeed * twistSpeed);
+    Float4 perPush{};
+    if (slipSpeed > minimumSlip) {
+        const Float4 tangent = slip / splat(slipSpeed);
+        const auto side1 = sideOf(centre.bodies[0], atPoint(-tangent, centre.leverArms[0]));
+        const auto side2 = sideOf(centre.bodies[1], atPoint(tangent, centre.leverArms[1]));
+        const float compliance = stiffCompliance(side1, blocked) + stiffCompliance(side2, blocked);
+        if (compliance > 0) {
+            const float bound = slipSpeed <= m_settings.restSpeed ? staticBound : dynamicBound;
+            const float impulse = std::min(slipSpeed / compliance, bound * slipShare);
+            applyImpulse(side1, side2, impulse);
+            perPush = tangent * splat(impulse / weight);
+        }
+    }
+
+    // Each contact reports its share of the push, and of the moment about the normal.
+    const float twistMoment = twistSpeed > minimumSlip
+                                  ? applyTwistFriction(twist, centre, std::sqrt(1 - slipShare * slipShare))
+                                  : 0;
+    for (unsigned index = manifold.first; index < manifold.end; ++index) {
+        RowRecord& contact = m_rows[index];
+        contact.fastFriction = (perPush + cross(centre.axis, contact.leverArms[0] - centre.leverArms[0]) *
+                                              splat(twistMoment / twist.leverSquares)) *
+                               splat(contact.impulse);
+    }
+}
+
+inline void HarvaneSystem::applyImpulse(const RowSchedule::Side& side1, const RowSchedule::Side& side2,
+                                        float impulse) {
+    if (m_bodies[side1.body].state != State::Static)
+        m_schedule.getVelocity(side1.body) += side1.response * splat(impulse);
+    if (m_bodies[side2.body].state != State::Static)
+        m_schedule.getVelocity(side2.body) += side2.response * splat(impulse);
+}
+
+HarvaneSystem::TwistFriction HarvaneSystem::measureTwist(const Manifold& manifold, const RowRecord& centre) {
+    const Float4 normal = centre.axis;
+    TwistFriction twist;
+    twist.turning = dot(m_schedule.getVelocity(centre.bodies[1]).angular -
+                            m_schedule.getVelocity(centre.bodies[0]).angular,
+                        normal);
+    float push = 0;
+    for (unsigned index = manifold.first; index < manifold.end; ++index) {
+        const RowRecord& contact = m_rows[index];
+        Float4 offset = contact.leverArms[0] - centre.leverArms[0];
+        offset -= normal * dot(offset, normal);
+        const float distance = std::sqrt(dot(offset, offset));
+        twist.staticBound += contact.staticFriction * contact.impulse * distance;
+        twist.dynamicBound += contact.dynamicFriction * contact.impulse * distance;
+        twist.leverSquares += contact.impulse * distance * distance;
+        twist.radius += contact.impulse * distance;
+        push += contact.impulse;
+    }
+    twist.radius /= push;
+    return twist;
+}
+
+// Where the points spread, friction also resists the bodies' turning against each other about the normal:
+// each point holds with its own friction, at its distance from the centre.
+float HarvaneSystem::applyTwistFriction(const TwistFriction& twist, const RowRecord& centre, float share) {
+    const auto side1 = sideOf(centre.bodies[0], {Float4{}, -centre.axis});
+    const auto side2 = sideOf(centre.bodies[1], {Float4{}, centre.axis});
+    const float compliance =
+        sum3(products(side1.jacobian, side1.response) + products(side2.jacobian, side2.response));
+    if (!(compliance > 0) || !(twist.leverSquares > 0))
+        return 0;
+    const float speed = std::abs(twist.turning) * twist.radius;
+    const float bound = (speed <= m_settings.restSpeed ? twist.staticBound : twist.dynamicBound) * share;
+    const float moment = std::copysign(std::min(std::abs(twist.turning) / compliance, bound), -twist.turning);
+    applyImpulse(side1, side2, moment);
+    return moment;
+}
+
+unsigned HarvaneSystem::blockedTilts(const Manifold& manifold, const RowRecord& centre, Float4* tilts) const {
+    const Float4 normal = centre.axis;
+    const auto offsetOf = [&](unsigned index) {
+        const Float4 offset = m_rows[index].leverArms[0] - centre.leverArms[0];
+        return offset - normal * dot(offset, normal);
+    };
+    Float4 farthest{};
+    float farthestSquared = 0;
+    for (unsigned index = manifold.first; index < manifold.end; ++index) {
+        if (m_rows[index].impulse == 0)
+            continue;
+        const Float4 offset = offsetOf(index);
+        if (const float squared = dot(offset, offset); squared > farthestSquared) {
+            farthestSquared = squared;
+            farthest = offset;
+        }
+    }
+    const float reach = manifoldSpread * std::sqrt(dot(centre.leverArms[0], centre.leverArms[0]));
+    if (!(farthestSquared > reach * reach))
+        return 0;
+    const Float4 along = farthest / splat(std::sqrt(farthestSquared));
+    const Float4 across = cross(normal, along);
+    float width = 0;
+    for (unsigned index = manifold.first; index < manifold.end; ++index)
+        if (m_rows[index].impulse != 0)
+            width = std::max(width, std::abs(dot(offsetOf(index), across)));
+    // Points along a line keep the body from tipping over it, but let it roll about it.
+    tilts[0] = across;
+    if (!(width > reach))
+        return 1;
+    tilts[1] = along;
+    return 2;
+}
+
+float HarvaneSystem::stiffCompliance(const RowSchedule::Side& side, std::span<const Float4> tilts) const {
+    const BodyRecord& body = m_bodies[side.body];
+    if (body.state == State::Static)
+        return 0;
+    const auto turn = [&body](Float4 moment) { return body.respond({Float4{}, moment}).angular; };
+    // The moment's share of the compliance, less what the blocked axes take: each axis, made independent of
+    // those before it under the inverse inertia, takes its own share.
+    const Float4 moment = side.jacobian.angular;
+    float compliance = dot(moment, turn(moment));
+    Float4 previous{};
+    float previousCompliance = 0;
+    for (const Float4 tilt : tilts) {
+        Float4 axis = tilt;
+        if (previousCompliance > 0)
+            axis -= previous * splat(dot(tilt, turn(previous)) / previousCompliance);
+        const float axisCompliance = dot(axis, turn(axis));
+        if (!(axisCompliance > 0))
+            continue;
+        compliance -= dot(axis, turn(moment)) * dot(axis, turn(moment)) / axisCompliance;
+        previous = axis;
+        previousCompliance = axisCompliance;
+    }
+    return body.inverseMass * dot(side.jacobian.linear, side.jacobian.linear) + std::max(compliance, 0.0f);
+}
+
 void HarvaneSystem::storeVelocities() {
     for (unsigned index = 0; index < m_bodies.getCount(); ++index) {
         prefetchBodyAhead(index);
@@ -509,6 +747,7 @@ void HarvaneSystem::storeVelocities() {
         // The body still holds the velocity that fast friction started from: a body has one record, and only
         // this loop writes the bodies.
         Twist& velocity = m_schedule.getVelocity(index);
+        velocity -= queuedGain(*record.body);
         if (record.state == State::Active)
             limitSpin(velocity.angular, toFloat4(record.body->getAngularVelocity()), index,
                       m_settings.spinAllowance);

@@ -5,6 +5,9 @@
 #include "rigidbody/vek_solvergroups.h"
 #include "vek_frame.h"
 
+#include <optional>
+#include <span>
+
 namespace vek {
 
 class RBContactConstraint;
@@ -134,8 +137,36 @@ private:
 
     /// Whether some record has lost its body.
     bool reloadVelocities();
+    /// The velocity that the accelerations queued for the step will add to a body that the solver moves.
+    Twist queuedGain(const RigidBody& body) const;
     bool hasForgottenBody(const RowRecord& row) const;
     Float4 applyContactFriction(const RowRecord& contact);
+    Float4 turningDrift(const RowRecord& contact, const Twist& velocity1, const Twist& velocity2) const;
+
+    /// The contacts of one pair of bodies, rows `first` to `end`, of which `pushingCount` pushed.
+    struct Manifold {
+        unsigned first, end, pushingCount;
+    };
+    static bool sharesManifold(const RowRecord& a, const RowRecord& b);
+    /// Empty unless `row` is the first of its manifold that pushed.
+    std::optional<Manifold> findManifold(unsigned row) const;
+    void applyManifoldFriction(const Manifold& manifold);
+    void applyImpulse(const RowSchedule::Side& side1, const RowSchedule::Side& side2, float impulse);
+    /// How fast the bodies of a manifold turn against each other about its normal, and how friction holds
+    /// them: its bounds are moments, and its radius is the mean distance of a push from the centre.
+    struct TwistFriction {
+        float turning = 0;
+        float staticBound = 0, dynamicBound = 0;
+        float leverSquares = 0; ///< The sum of each push times its distance squared.
+        float radius = 0;
+    };
+    TwistFriction measureTwist(const Manifold& manifold, const RowRecord& centre);
+    /// Returns the moment given, within `share` of the bounds.
+    float applyTwistFriction(const TwistFriction& twist, const RowRecord& centre, float share);
+    /// The axes about which the manifold's normal rows keep the body from tipping: none, one or two.
+    unsigned blockedTilts(const Manifold& manifold, const RowRecord& centre, Float4* tilts) const;
+    /// The speed that a unit impulse gives a side along its axis, while it cannot turn about `tilts`.
+    float stiffCompliance(const RowSchedule::Side& side, std::span<const Float4> tilts) const;
     void storeVelocities();
     /// Without `hasForgottenBodies` it reads no body record, so it may run after the set-up has replaced
     /// them.
