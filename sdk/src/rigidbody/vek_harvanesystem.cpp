@@ -625,11 +625,12 @@ void HarvaneSystem::applyManifoldFriction(const Manifold& manifold) {
     const float twistMoment = twistSpeed > minimumSlip
                                   ? applyTwistFriction(twist, centre, std::sqrt(1 - slipShare * slipShare))
                                   : 0;
+    const float momentPerLever = twistMoment != 0 ? twistMoment / twist.leverSquares : 0;
     for (unsigned index = manifold.first; index < manifold.end; ++index) {
         RowRecord& contact = m_rows[index];
-        contact.fastFriction = (perPush + cross(centre.axis, contact.leverArms[0] - centre.leverArms[0]) *
-                                              splat(twistMoment / twist.leverSquares)) *
-                               splat(contact.impulse);
+        const Float4 lever = contact.leverArms[0] - centre.leverArms[0];
+        contact.fastFriction =
+            (perPush + cross(centre.axis, lever) * splat(momentPerLever)) * splat(contact.impulse);
     }
 }
 
