@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
 #include <span>
 #include <utility>
 
@@ -404,13 +403,25 @@ void HarvaneSystem::storeImpulses(unsigned firstRow) {
     const ProfilerScope scope(ProfilerTask::HarvaneApply, false);
     constexpr unsigned none = ~0u;
     m_contactsBySlot.assign(m_schedule.getSlotCount(), none);
+    // The contacts of a pair of bodies follow each other. The first of them that pushed stands for them all
+    // in fast friction, and knows where they end.
+    unsigned leader = none;
     for (unsigned index = firstRow; index < m_rows.getCount(); ++index) {
         RowRecord& row = m_rows[index];
         row.impulse = m_schedule.getImpulse(row.slot);
         storeImpulse(row);
         row.constraint->setSolverData(markSolved(row.constraint->getSolverData()));
-        m_contactsBySlot[row.slot] = row.kind == RowKind::Contact && row.impulse != 0 ? index : none;
+        if (leader != none && !sharesManifold(m_rows[leader], row)) {
+            m_rows[leader].manifoldEnd = index;
+            leader = none;
+        }
+        const bool leads = row.kind == RowKind::Contact && row.impulse != 0 && leader == none;
+        if (leads)
+            leader = index;
+        m_contactsBySlot[row.slot] = leads ? index : none;
     }
+    if (leader != none)
+        m_rows[leader].manifoldEnd = m_rows.getCount();
 
     for (const unsigned index : m_contactsBySlot)
         if (index != none)
@@ -436,6 +447,10 @@ inline void HarvaneSystem::storeImpulse(const RowRecord& row) const {
 
 // Fast friction
 
+inline bool HarvaneSystem::sharesManifold(const RowRecord& a, const RowRecord& b) {
+    return b.kind == RowKind::Contact && a.bodies[0] == b.bodies[0] && a.bodies[1] == b.bodies[1];
+}
+
 void HarvaneSystem::applyFastFriction(const Array<RBConstraint*>& constraints) {
     const bool hasForgottenBodies = reloadVelocities();
 
@@ -443,12 +458,9 @@ void HarvaneSystem::applyFastFriction(const Array<RBConstraint*>& constraints) {
     for (unsigned index = 0; index < m_pushingContacts.getCount(); ++index) {
         if (index + prefetchDistance < m_pushingContacts.getCount())
             prefetch<sizeof(RowRecord)>(&m_rows[m_pushingContacts[index + prefetchDistance]]);
-        const unsigned row = m_pushingContacts[index];
-        if (hasForgottenBody(m_rows[row]))
-            continue;
-        if (const std::optional<Manifold> manifold = findManifold(row)) {
-            if (manifold->pushingCount > 1)
-                applyManifoldFriction(*manifold);
+        if (const unsigned row = m_pushingContacts[index]; !hasForgottenBody(m_rows[row])) {
+            if (m_rows[row].manifoldEnd > row + 1)
+                applyManifoldFriction(row);
             else
                 m_rows[row].fastFriction = applyContactFriction(m_rows[row]);
         }
@@ -537,60 +549,58 @@ inline Float4 HarvaneSystem::applyContactFriction(const RowRecord& contact) {
     return slip * multiple;
 }
 
-inline bool HarvaneSystem::sharesManifold(const RowRecord& a, const RowRecord& b) {
-    return a.kind == RowKind::Contact && b.kind == RowKind::Contact && a.bodies[0] == b.bodies[0] &&
-           a.bodies[1] == b.bodies[1];
-}
-
-std::optional<HarvaneSystem::Manifold> HarvaneSystem::findManifold(unsigned row) const {
-    // The contacts of a pair of bodies follow each other. The first of them that pushed stands for them all.
-    unsigned first = row;
-    while (first > 0 && sharesManifold(m_rows[first - 1], m_rows[row]))
-        if (m_rows[--first].impulse != 0)
-            return std::nullopt;
-    Manifold manifold{first, row + 1, 1};
-    while (manifold.end < m_rows.getCount() && sharesManifold(m_rows[manifold.end], m_rows[row]))
-        manifold.pushingCount += m_rows[manifold.end++].impulse != 0;
-    return manifold;
-}
-
 // Friction acts on a manifold as a whole, at the centre of its normal impulses. Its normal rows stop the body
 // from tipping about any axis along which their points spread, so friction finds the body that stiff: tipping
 // must not soak up the slip that friction is there to stop.
-void HarvaneSystem::applyManifoldFriction(const Manifold& manifold) {
-    float weight = 0, staticBound = 0, dynamicBound = 0;
-    Float4 leverArm1{}, leverArm2{}, normal{}, surfaceVelocity{};
+void HarvaneSystem::applyManifoldFriction(unsigned first) {
+    const unsigned end = m_rows[first].manifoldEnd;
+    const Float4 normal = m_rows[first].axis;
+    const Float4 planeX = toFloat4(Vector(Direction(toVector(normal)).getPerpendicular()));
+    const Float4 planeY = cross(normal, planeX);
+
+    // The points' spread in the plane follows from their second moments about the body's origin.
+    float weight = 0, staticBound = 0, dynamicBound = 0, moments[3] = {};
+    Float4 leverArm1{}, leverArm2{}, surfaceVelocity{};
+    unsigned pushing = 0, lastPushing = first;
     bool isFlat = true;
-    for (unsigned index = manifold.first; index < manifold.end; ++index) {
+    for (unsigned index = first; index < end; ++index) {
         const RowRecord& contact = m_rows[index];
-        isFlat = isFlat && dot(contact.axis, m_rows[manifold.first].axis) >= flatManifold;
-        const Float4 share = splat(contact.impulse);
-        weight += contact.impulse;
-        staticBound += contact.staticFriction * contact.impulse;
-        dynamicBound += contact.dynamicFriction * contact.impulse;
-        leverArm1 += contact.leverArms[0] * share;
-        leverArm2 += contact.leverArms[1] * share;
-        normal += contact.axis * share;
-        surfaceVelocity += contact.surfaceVelocity * share;
+        const float push = contact.impulse;
+        if (push == 0)
+            continue;
+        ++pushing;
+        lastPushing = index;
+        isFlat = isFlat && dot(contact.axis, normal) >= flatManifold;
+        weight += push;
+        staticBound += contact.staticFriction * push;
+        dynamicBound += contact.dynamicFriction * push;
+        leverArm1 += contact.leverArms[0] * splat(push);
+        leverArm2 += contact.leverArms[1] * splat(push);
+        surfaceVelocity += contact.surfaceVelocity * splat(push);
+        const float x = dot(contact.leverArms[0], planeX), y = dot(contact.leverArms[0], planeY);
+        moments[0] += push * x * x;
+        moments[1] += push * x * y;
+        moments[2] += push * y * y;
     }
     // Contacts on a fold, say across the crest of a mesh, hold the body each in its own plane.
-    if (!isFlat) {
-        for (unsigned index = manifold.first; index < manifold.end; ++index)
+    if (pushing < 2 || !isFlat || !(weight > 0)) {
+        for (unsigned index = first; index <= lastPushing; ++index)
             if (RowRecord& contact = m_rows[index]; contact.impulse != 0)
                 contact.fastFriction = applyContactFriction(contact);
         return;
     }
-    if (!(weight > 0) || !(dot(normal, normal) > 0))
-        return;
+
+    RowRecord centre = m_rows[first];
     const Float4 mean = splat(1 / weight);
-    RowRecord centre = m_rows[manifold.first];
     centre.leverArms[0] = leverArm1 * mean;
     centre.leverArms[1] = leverArm2 * mean;
     centre.surfaceVelocity = surfaceVelocity * mean;
-    centre.axis = normal / splat(std::sqrt(dot(normal, normal)));
+    const float x = dot(centre.leverArms[0], planeX), y = dot(centre.leverArms[0], planeY);
+    const Spread spread{moments[0] / weight - x * x, moments[1] / weight - x * y,
+                        moments[2] / weight - y * y};
 
     Float4 tilts[2];
-    const std::span<const Float4> blocked(tilts, blockedTilts(manifold, centre, tilts));
+    const std::span<const Float4> blocked(tilts, blockedTilts(spread, centre, planeX, planeY, tilts));
     // The normal rows will take out any tipping, which therefore makes no slip.
     const auto withoutTipping = [blocked](Twist velocity) {
         for (const Float4 tilt : blocked)
@@ -601,11 +611,13 @@ void HarvaneSystem::applyManifoldFriction(const Manifold& manifold) {
     const Twist velocity2 = withoutTipping(m_schedule.getVelocity(centre.bodies[1]));
     const Float4 deficit = centre.surfaceVelocity - relativeVelocity(centre, velocity1, velocity2) -
                            turningDrift(centre, velocity1, velocity2) * splat(m_settings.dt);
-    const Float4 slip = deficit - centre.axis * dot(deficit, centre.axis);
+    const Float4 slip = deficit - normal * dot(deficit, normal);
     const float slipSpeed = std::sqrt(dot(slip, slip));
+
     // The points share their friction between the slip and the turning, as each point's own slip has both.
-    const TwistFriction twist = measureTwist(manifold, centre);
-    const float twistSpeed = std::abs(twist.turning) * twist.radius;
+    const float radius = std::sqrt(std::max(spread.xx + spread.yy, 0.0f));
+    const float turning = dot(velocity2.angular - velocity1.angular, normal);
+    const float twistSpeed = std::abs(turning) * radius;
     const float slipShare = slipSpeed / std::sqrt(slipSpeed * slipSpeed + twistSpeed * twistSpeed);
     Float4 perPush{};
     if (slipSpeed > minimumSlip) {
@@ -621,16 +633,29 @@ void HarvaneSystem::applyManifoldFriction(const Manifold& manifold) {
         }
     }
 
+    // Where the points spread, friction also resists the bodies' turning against each other about the normal:
+    // each point holds with its own friction, at its distance from the centre.
+    float momentPerLever = 0;
+    if (twistSpeed > minimumSlip) {
+        const auto twist1 = sideOf(centre.bodies[0], {Float4{}, -normal});
+        const auto twist2 = sideOf(centre.bodies[1], {Float4{}, normal});
+        const float compliance =
+            sum3(products(twist1.jacobian, twist1.response) + products(twist2.jacobian, twist2.response));
+        if (compliance > 0) {
+            const float bound = (twistSpeed <= m_settings.restSpeed ? staticBound : dynamicBound) * radius *
+                                std::sqrt(1 - slipShare * slipShare);
+            const float moment = std::copysign(std::min(std::abs(turning) / compliance, bound), -turning);
+            applyImpulse(twist1, twist2, moment);
+            momentPerLever = moment / (weight * radius * radius);
+        }
+    }
+
     // Each contact reports its share of the push, and of the moment about the normal.
-    const float twistMoment = twistSpeed > minimumSlip
-                                  ? applyTwistFriction(twist, centre, std::sqrt(1 - slipShare * slipShare))
-                                  : 0;
-    const float momentPerLever = twistMoment != 0 ? twistMoment / twist.leverSquares : 0;
-    for (unsigned index = manifold.first; index < manifold.end; ++index) {
+    for (unsigned index = first; index < end; ++index) {
         RowRecord& contact = m_rows[index];
         const Float4 lever = contact.leverArms[0] - centre.leverArms[0];
         contact.fastFriction =
-            (perPush + cross(centre.axis, lever) * splat(momentPerLever)) * splat(contact.impulse);
+            (perPush + cross(normal, lever) * splat(momentPerLever)) * splat(contact.impulse);
     }
 }
 
@@ -642,101 +667,52 @@ inline void HarvaneSystem::applyImpulse(const RowSchedule::Side& side1, const Ro
         m_schedule.getVelocity(side2.body) += side2.response * splat(impulse);
 }
 
-HarvaneSystem::TwistFriction HarvaneSystem::measureTwist(const Manifold& manifold, const RowRecord& centre) {
-    const Float4 normal = centre.axis;
-    TwistFriction twist;
-    twist.turning = dot(m_schedule.getVelocity(centre.bodies[1]).angular -
-                            m_schedule.getVelocity(centre.bodies[0]).angular,
-                        normal);
-    float push = 0;
-    for (unsigned index = manifold.first; index < manifold.end; ++index) {
-        const RowRecord& contact = m_rows[index];
-        Float4 offset = contact.leverArms[0] - centre.leverArms[0];
-        offset -= normal * dot(offset, normal);
-        const float distance = std::sqrt(dot(offset, offset));
-        twist.staticBound += contact.staticFriction * contact.impulse * distance;
-        twist.dynamicBound += contact.dynamicFriction * contact.impulse * distance;
-        twist.leverSquares += contact.impulse * distance * distance;
-        twist.radius += contact.impulse * distance;
-        push += contact.impulse;
-    }
-    twist.radius /= push;
-    return twist;
-}
-
-// Where the points spread, friction also resists the bodies' turning against each other about the normal:
-// each point holds with its own friction, at its distance from the centre.
-float HarvaneSystem::applyTwistFriction(const TwistFriction& twist, const RowRecord& centre, float share) {
-    const auto side1 = sideOf(centre.bodies[0], {Float4{}, -centre.axis});
-    const auto side2 = sideOf(centre.bodies[1], {Float4{}, centre.axis});
-    const float compliance =
-        sum3(products(side1.jacobian, side1.response) + products(side2.jacobian, side2.response));
-    if (!(compliance > 0) || !(twist.leverSquares > 0))
+unsigned HarvaneSystem::blockedTilts(const Spread& spread, const RowRecord& centre, Float4 planeX,
+                                     Float4 planeY, Float4* tilts) {
+    // The spread along the principal axes of the points in the plane.
+    const float half = (spread.xx + spread.yy) / 2;
+    const float offset =
+        std::sqrt(std::max(half * half - (spread.xx * spread.yy - spread.xy * spread.xy), 0.0f));
+    const float reachSquared =
+        manifoldSpread * manifoldSpread * dot(centre.leverArms[0], centre.leverArms[0]);
+    if (!(half + offset > reachSquared))
         return 0;
-    const float speed = std::abs(twist.turning) * twist.radius;
-    const float bound = (speed <= m_settings.restSpeed ? twist.staticBound : twist.dynamicBound) * share;
-    const float moment = std::copysign(std::min(std::abs(twist.turning) / compliance, bound), -twist.turning);
-    applyImpulse(side1, side2, moment);
-    return moment;
-}
-
-unsigned HarvaneSystem::blockedTilts(const Manifold& manifold, const RowRecord& centre, Float4* tilts) const {
-    const Float4 normal = centre.axis;
-    const auto offsetOf = [&](unsigned index) {
-        const Float4 offset = m_rows[index].leverArms[0] - centre.leverArms[0];
-        return offset - normal * dot(offset, normal);
-    };
-    Float4 farthest{};
-    float farthestSquared = 0;
-    for (unsigned index = manifold.first; index < manifold.end; ++index) {
-        if (m_rows[index].impulse == 0)
-            continue;
-        const Float4 offset = offsetOf(index);
-        if (const float squared = dot(offset, offset); squared > farthestSquared) {
-            farthestSquared = squared;
-            farthest = offset;
-        }
+    if (half - offset > reachSquared) {
+        tilts[0] = planeX;
+        tilts[1] = planeY;
+        return 2;
     }
-    const float reach = manifoldSpread * std::sqrt(dot(centre.leverArms[0], centre.leverArms[0]));
-    if (!(farthestSquared > reach * reach))
-        return 0;
-    const Float4 along = farthest / splat(std::sqrt(farthestSquared));
-    const Float4 across = cross(normal, along);
-    float width = 0;
-    for (unsigned index = manifold.first; index < manifold.end; ++index)
-        if (m_rows[index].impulse != 0)
-            width = std::max(width, std::abs(dot(offsetOf(index), across)));
     // Points along a line keep the body from tipping over it, but let it roll about it.
-    tilts[0] = across;
-    if (!(width > reach))
-        return 1;
-    tilts[1] = along;
-    return 2;
+    const float x = spread.xy != 0 ? half + offset - spread.yy : (spread.xx >= spread.yy ? 1.0f : 0.0f);
+    const float y = spread.xy != 0 ? spread.xy : (spread.xx >= spread.yy ? 0.0f : 1.0f);
+    const Float4 line = planeX * splat(x) + planeY * splat(y);
+    tilts[0] = cross(centre.axis, line / splat(std::sqrt(dot(line, line))));
+    return 1;
 }
 
 float HarvaneSystem::stiffCompliance(const RowSchedule::Side& side, std::span<const Float4> tilts) const {
     const BodyRecord& body = m_bodies[side.body];
     if (body.state == State::Static)
         return 0;
+    const float linear = body.inverseMass * dot(side.jacobian.linear, side.jacobian.linear);
     const auto turn = [&body](Float4 moment) { return body.respond({Float4{}, moment}).angular; };
-    // The moment's share of the compliance, less what the blocked axes take: each axis, made independent of
-    // those before it under the inverse inertia, takes its own share.
+    // The moment's share of the compliance, less what the blocked axes take (the Schur complement of their
+    // block of the inverse inertia).
     const Float4 moment = side.jacobian.angular;
-    float compliance = dot(moment, turn(moment));
-    Float4 previous{};
-    float previousCompliance = 0;
-    for (const Float4 tilt : tilts) {
-        Float4 axis = tilt;
-        if (previousCompliance > 0)
-            axis -= previous * splat(dot(tilt, turn(previous)) / previousCompliance);
-        const float axisCompliance = dot(axis, turn(axis));
-        if (!(axisCompliance > 0))
-            continue;
-        compliance -= dot(axis, turn(moment)) * dot(axis, turn(moment)) / axisCompliance;
-        previous = axis;
-        previousCompliance = axisCompliance;
+    const Float4 turned = side.response.angular;
+    float compliance = dot(moment, turned);
+    if (tilts.size() == 1) {
+        const float own = dot(tilts[0], turn(tilts[0]));
+        if (own > 0)
+            compliance -= square(dot(tilts[0], turned)) / own;
+    } else if (tilts.size() == 2) {
+        const Float4 turned0 = turn(tilts[0]), turned1 = turn(tilts[1]);
+        const float a = dot(tilts[0], turned0), b = dot(tilts[0], turned1), c = dot(tilts[1], turned1);
+        const float l0 = dot(tilts[0], turned), l1 = dot(tilts[1], turned);
+        if (const float determinant = a * c - b * b; determinant > 0)
+            compliance -= (c * l0 * l0 - 2 * b * l0 * l1 + a * l1 * l1) / determinant;
     }
-    return body.inverseMass * dot(side.jacobian.linear, side.jacobian.linear) + std::max(compliance, 0.0f);
+    return linear + std::max(compliance, 0.0f);
 }
 
 void HarvaneSystem::storeVelocities() {

@@ -5,7 +5,6 @@
 #include "rigidbody/vek_solvergroups.h"
 #include "vek_frame.h"
 
-#include <optional>
 #include <span>
 
 namespace vek {
@@ -90,6 +89,7 @@ private:
         unsigned slot;
         float impulse;
         RowKind kind;
+        unsigned manifoldEnd; ///< Of the first contact of a pair that pushed: past the pair's last contact.
         RBConstraint* constraint; ///< Only compared after the solve, since it may be gone.
     };
 
@@ -143,28 +143,18 @@ private:
     Float4 applyContactFriction(const RowRecord& contact);
     Float4 turningDrift(const RowRecord& contact, const Twist& velocity1, const Twist& velocity2) const;
 
-    /// The contacts of one pair of bodies, rows `first` to `end`, of which `pushingCount` pushed.
-    struct Manifold {
-        unsigned first, end, pushingCount;
-    };
+    /// Whether `b` is a contact of the same two bodies as the contact `a`.
     static bool sharesManifold(const RowRecord& a, const RowRecord& b);
-    /// Empty unless `row` is the first of its manifold that pushed.
-    std::optional<Manifold> findManifold(unsigned row) const;
-    void applyManifoldFriction(const Manifold& manifold);
+    /// The contacts from `first`, the first of its manifold that pushed, to its `manifoldEnd`.
+    void applyManifoldFriction(unsigned first);
     void applyImpulse(const RowSchedule::Side& side1, const RowSchedule::Side& side2, float impulse);
-    /// How fast the bodies of a manifold turn against each other about its normal, and how friction holds
-    /// them: its bounds are moments, and its radius is the mean distance of a push from the centre.
-    struct TwistFriction {
-        float turning = 0;
-        float staticBound = 0, dynamicBound = 0;
-        float leverSquares = 0; ///< The sum of each push times its distance squared.
-        float radius = 0;
+    /// The second moments of a manifold's points about their centre, along the axes x and y of its plane.
+    struct Spread {
+        float xx, xy, yy;
     };
-    TwistFriction measureTwist(const Manifold& manifold, const RowRecord& centre);
-    /// Returns the moment given, within `share` of the bounds.
-    float applyTwistFriction(const TwistFriction& twist, const RowRecord& centre, float share);
     /// The axes about which the manifold's normal rows keep the body from tipping: none, one or two.
-    unsigned blockedTilts(const Manifold& manifold, const RowRecord& centre, Float4* tilts) const;
+    static unsigned blockedTilts(const Spread& spread, const RowRecord& centre, Float4 planeX, Float4 planeY,
+                                 Float4* tilts);
     /// The speed that a unit impulse gives a side along its axis, while it cannot turn about `tilts`.
     float stiffCompliance(const RowSchedule::Side& side, std::span<const Float4> tilts) const;
     void storeVelocities();
