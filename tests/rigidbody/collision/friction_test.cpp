@@ -33,8 +33,10 @@ const Ground grounds[] = {
          pose.rotate({0, 0, -slope});
          world.addBox(pose, {20, 1, 5}, 0);
      }},
-    {"mesh", [](World& world, float slope) {
-         addTerrain(world, ElementId::TriangleMesh, 8, 40, [slope](float x, float) { return -std::tan(slope) * x; });
+    {"mesh",
+     [](World& world, float slope) {
+         addTerrain(world, ElementId::TriangleMesh, 8, 40,
+                    [slope](float x, float) { return -std::tan(slope) * x; });
      }},
 };
 
@@ -101,13 +103,15 @@ TEST(Friction, FastFrictionHoldsAnAwakeCrateOnASlope) {
 
 // Past its friction angle, a crate slides at g (sin a - µ cos a).
 TEST(Friction, ACrateSlidesPastItsFrictionAngleAsTheClosedFormHasIt) {
-    forEachSlope(models, {29, 35}, [](World&) {}, [](World& world, RigidBody& crate, float slope) {
-        const float speed = crate.getVelocity().getLength();
-        world.step(120);
-        const float acceleration = (crate.getVelocity().getLength() - speed) / (120 * dt);
-        const float expected = World::gravity * (std::sin(slope) - 0.5f * std::cos(slope));
-        EXPECT_NEAR(acceleration, expected, 0.01f * expected);
-    });
+    forEachSlope(
+        models, {29, 35}, [](World&) {},
+        [](World& world, RigidBody& crate, float slope) {
+            const float speed = crate.getVelocity().getLength();
+            world.step(120);
+            const float acceleration = (crate.getVelocity().getLength() - speed) / (120 * dt);
+            const float expected = World::gravity * (std::sin(slope) - 0.5f * std::cos(slope));
+            EXPECT_NEAR(acceleration, expected, 0.01f * expected);
+        });
 }
 
 // A cube 2.13 from the axis of a platform turned at 0.6 rad/s needs 0.77 m/s² of the 8 that friction
@@ -121,7 +125,9 @@ TEST(Friction, ARiderOnATurningPlatformKeepsItsPlace) {
                                      : world.addBox({0, -0.5f, 0}, {4, 0.5f, 4}, 0);
         const RigidBody* rider = world.addBox({2.13f, 0.51f, 0}, {0.5f, 0.5f, 0.5f});
         world.step(30);
-        const auto radius = [rider] { return std::hypot(rider->getOrigin().getX(), rider->getOrigin().getZ()); };
+        const auto radius = [rider] {
+            return std::hypot(rider->getOrigin().getX(), rider->getOrigin().getZ());
+        };
         const float start = radius();
         Frame pose = platform->getFrame();
         for (int step = 0; step < 360; ++step) {
