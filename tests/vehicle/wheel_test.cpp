@@ -483,6 +483,98 @@ TEST(BrushTyre, DrivesSteersBrakesAndReversesOnEveryGround) {
     }
 }
 
+/// Counts the rounds of its vehicle's solve: every round asks every component whether it is solved.
+struct RoundCounter : VComponent {
+    unsigned getClassId() const override { return 1; }
+    bool isSolved() const override { return ++rounds, true; }
+    mutable long rounds = 0;
+};
+
+// A brush tyre's friction grows with its slip, so a row that removed the slip with the friction of the slip
+// before it would find no grip left in the next round. Within a step the tread settles instead on the
+// friction of the slip that it leaves: a free wheel rolls with the ground, and the count of rounds changes
+// nothing. Coasting against rolling friction f alone, the car slows at m·g·f / (r·(m + 4·I/r²)).
+TEST(BrushTyre, SettlesWithinAStepWhateverTheRounds) {
+    constexpr float rollingFriction = 0.004f;
+    for (const bool brush : {false, true}) {
+        for (const unsigned rounds : {19u, 20u, 21u, 40u, 41u, 100u, 200u}) {
+            SCOPED_TRACE(testing::Message() << brush << ' ' << rounds);
+            Track track;
+            track.addFloor();
+            VWheelMaterial* tyre =
+                brush ? track.add<VBrushWheelMaterial>(1.4f, 1.2f, 0.5f, rollingFriction, 100.0f, 100.0f)
+                      : track.add<VWheelMaterial>(1.4f, 1.2f, 0.5f, rollingFriction);
+            VCar* car = track.park(tyre);
+            car->setMaximumIterations(rounds);
+            auto* counter = VEK_NEW RoundCounter;
+            car->insertComponent(counter);
+            setRolling(car, 10);
+            const float startSpeed = car->getVelocity().getZ();
+            float worstSkid = 0;
+            for (int step = 0; step < 300; ++step) {
+                track.engine.simulate(shortStep);
+                for (const VWheel* wheel : wheelsOf(car)) {
+                    const float ground = car->getGlobalPointVelocity(wheel->getContactPoint()).getZ();
+                    worstSkid = std::max(
+                        worstSkid, std::abs(wheel->getRadius() * wheel->getAngularVelocity() / ground - 1));
+                }
+            }
+            EXPECT_LT(worstSkid, 0.05f);
+            EXPECT_LT(std::abs(car->getOrigin().getX()), 0.05f);
+            EXPECT_LT(std::abs(car->getFrame().getZAxis().getX()), std::sin(0.2f * quarterTurn / 90));
+            EXPECT_LT(counter->rounds, 300 * 8);
+
+            const float inertia = car->getWheel(0)->getMomentOfInertia();
+            const float radius = VWheel::defaultRadius;
+            const float deceleration =
+                carWeight * rollingFriction / (radius * (carMass + 4 * inertia / square(radius)));
+            EXPECT_NEAR((startSpeed - car->getVelocity().getZ()) / 3, deceleration, 0.05f * deceleration);
+        }
+    }
+}
+
+// With open differentials, both wheels of the driven axle take the same torque and so must slip alike. The
+// tyres take energy away, and give none back beyond the motor's work.
+TEST(BrushTyre, AnAxlesWheelsTurnAlikeAtFullThrottle) {
+    for (const unsigned drive : {VCar::rearWheelDrive, VCar::frontWheelDrive}) {
+        SCOPED_TRACE(drive);
+        Track track;
+        track.addFloor();
+        VCar* car = track.park(track.add<VBrushWheelMaterial>());
+        car->setDrive(drive);
+        driveOff(car, 1);
+        const VWheel* left = car->getWheel(drive == VCar::rearWheelDrive ? VCar::leftRear : VCar::leftFront);
+        const VWheel* right =
+            car->getWheel(drive == VCar::rearWheelDrive ? VCar::rightRear : VCar::rightFront);
+        const auto energy = [car] {
+            double sum = car->getMass() * World::gravity * car->getOrigin().getY();
+            const Vector velocity = car->getVelocity();
+            const Vector spin = car->getAngularVelocity();
+            sum += 0.5 * (car->getMass() * velocity.dot(velocity) +
+                          spin.dot(car->getInertiaTensor().transform(spin, car->getFrame())));
+            for (VComponent* component : car->getComponents())
+                if (const VAxle* axle = componentCast<VAxle>(component))
+                    sum += 0.5 * axle->getMomentOfInertia() * square(axle->getAngularVelocity());
+            return sum;
+        };
+        float worstParting = 0;
+        double worstGain = 0;
+        for (int step = 0; step < 200; ++step) {
+            const double before = energy();
+            track.engine.simulate(shortStep);
+            const VMotor* motor = car->getMotor();
+            worstGain = std::max(worstGain, energy() - before -
+                                                motor->getDriveMagnitude() * motor->getAngularVelocity());
+            const float allowed = 0.1f * car->getVelocity().getLength() / VWheel::defaultRadius + 0.3f;
+            worstParting = std::max(
+                worstParting, std::abs(left->getAngularVelocity() - right->getAngularVelocity()) - allowed);
+        }
+        EXPECT_GT(car->getVelocity().getZ(), 5);
+        EXPECT_LE(worstParting, 0);
+        EXPECT_LT(worstGain, 1);
+    }
+}
+
 TEST(Wheel, SurvivesSnapshotsAndClones) {
     Listener<VWheelGroundContactEvent> listener([](VWheelGroundContactEvent&) {});
     Track track;

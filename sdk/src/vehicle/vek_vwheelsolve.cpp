@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace vek {
 namespace {
@@ -130,6 +131,7 @@ void VWheel::prepareContactRows(float dt) {
 
     prepare(m_lateral, m_contactPoint, m_sideDirection);
     applyLateralImpulse(m_lateral.magnitude);
+    m_treadFollowsSlip = false;
 
     // Spring and damper are velocity rows, whose forces only bound their impulses: neither can overshoot.
     const float compression =
@@ -216,15 +218,108 @@ void VWheel::solveTyre(const Vector& groundVelocity) {
     const float load = std::max(0.0f, m_spring.magnitude + m_damper.magnitude);
     const float tolerance = chassis.getAngularTolerance();
 
+    // What an impulse along the forward direction does to the rim and to the ground's speed under it.
+    // A brake that holds keeps the rim where it is, so the slip then falls only with the ground's speed.
+    const bool rimHeld = std::abs(m_brake.magnitude) < m_brake.maximum;
+    const float groundShare = m_longitudinal.denominator - m_radius / getMomentOfInertia() * m_radius;
+    const float rimShare = rimHeld ? 0 : m_longitudinal.denominator - groundShare;
+    // The lateral and longitudinal friction once the rows have changed their magnitudes by these amounts.
+    const auto frictionAfter = [&](float lateralChange, float longitudinalChange) {
+        std::pair<float, float> friction;
+        m_material->computeFrictionCoeficients(
+            m_groundInteraction, m_sideSlip - lateralChange * m_lateral.denominator,
+            forwardVelocity - longitudinalChange * groundShare, rimVelocity - longitudinalChange * rimShare,
+            friction.first, friction.second);
+        return friction;
+    };
+    float longitudinalChange = 0;
     m_longitudinal.setLimit(longitudinalFriction * load);
-    m_longitudinal.solve(m_forwardSlip, tolerance,
-                         [this](float impulse) { applyLongitudinalImpulse(impulse); });
+    if (isSettled(m_longitudinal, m_forwardSlip, tolerance))
+        m_longitudinal.solved = true;
+    else
+        m_longitudinal.solve(m_forwardSlip, tolerance, [&](float impulse) {
+            impulse = settleFriction(m_longitudinal, impulse, m_forwardSlip, load, rimShare + groundShare,
+                                     [&](float change) { return frictionAfter(0, change).second; });
+            longitudinalChange = impulse;
+            applyLongitudinalImpulse(impulse);
+        });
 
     m_lateral.setLimit(lateralFriction * load);
-    m_lateral.solve(m_sideSlip, tolerance, [this](float impulse) { applyLateralImpulse(impulse); });
+    if (isSettled(m_lateral, m_sideSlip, tolerance))
+        m_lateral.solved = true;
+    else
+        m_lateral.solve(m_sideSlip, tolerance, [&](float impulse) {
+            impulse =
+                settleFriction(m_lateral, impulse, m_sideSlip, load, m_lateral.denominator,
+                               [&](float change) { return frictionAfter(change, longitudinalChange).first; });
+            applyLateralImpulse(impulse);
+        });
 
     m_rolling.setLimit(std::abs(load * m_material->getRollingFriction()));
     solveSpinRow(m_rolling);
+}
+
+/// Whether the row's magnitude is the friction of the slip that it leaves, as `settleFriction` finds it,
+/// within the solve's tolerance on the slip. Rows of a tyre whose friction does not depend on the slip
+/// answer false, and keep to the plain rule of their bounds.
+bool VWheel::isSettled(const VImpulseRow& row, float slip, float tolerance) const {
+    if (!m_treadFollowsSlip)
+        return false;
+    if (!(row.magnitude >= row.minimum && row.magnitude <= row.maximum))
+        return false;
+    const float friction = slip > 0 ? row.maximum : slip < 0 ? row.minimum : 0;
+    return std::abs(row.magnitude - friction) * row.denominator <= tolerance;
+}
+
+/// A tyre whose friction grows with its slip grips, within the step, with the friction of the slip that its
+/// own impulse leaves, not of the slip before it: otherwise a row that removes the slip would find no grip
+/// left in the next round, give its impulse back, and find it again in the one after. The row has just moved
+/// its magnitude by `change`, bounded by the friction of the slip `error` before it. If the slip after it has
+/// no less friction, as on a tyre whose friction does not depend on the slip, that stands. Otherwise the
+/// magnitude P is the root of P = load · friction(slip(P)) · sign(slip(P)), where the slip falls by
+/// `slipResponse` for each unit of impulse. It lies between no impulse and the one that leaves no slip, and
+/// the left side minus the right grows with P, so the false position method, in the Illinois form, closes in
+/// on it. Returns the change of magnitude to apply.
+template <typename FrictionAfter>
+float VWheel::settleFriction(VImpulseRow& row, float change, float error, float load, float slipResponse,
+                             FrictionAfter&& frictionAfter) {
+    const float previous = row.magnitude - change;
+    if (!(frictionAfter(change) * load < row.maximum) || !(slipResponse > 0))
+        return change;
+    m_treadFollowsSlip = true;
+
+    const float noSlip = previous + error / slipResponse;
+    const auto excess = [&](float magnitude) {
+        const float slip = error - (magnitude - previous) * slipResponse;
+        const float friction = load * frictionAfter(magnitude - previous);
+        return magnitude - (slip > 0 ? friction : slip < 0 ? -friction : 0);
+    };
+    // The impulse at which the slip left would differ from the root's by the solve's tolerance.
+    const float precision = getVehicle()->getAngularTolerance() / slipResponse;
+    constexpr int mostSteps = 12;
+    float low = 0;
+    float lowExcess = excess(low);
+    float high = noSlip;
+    float highExcess = noSlip;
+    float magnitude = std::abs(lowExcess) <= precision ? low : high;
+    for (int step = 0; step < mostSteps && std::abs(lowExcess) > precision; ++step) {
+        magnitude = high - highExcess * (high - low) / (highExcess - lowExcess);
+        const float magnitudeExcess = excess(magnitude);
+        if (!(std::abs(magnitudeExcess) > precision))
+            break;
+        if ((magnitudeExcess > 0) == (highExcess > 0)) {
+            lowExcess *= 0.5f;
+        } else {
+            low = high;
+            lowExcess = highExcess;
+        }
+        high = magnitude;
+        highExcess = magnitudeExcess;
+    }
+    if (!std::isfinite(magnitude))
+        return change;
+    row.magnitude = magnitude;
+    return magnitude - previous;
 }
 
 void VWheel::solveSpinRow(VImpulseRow& row) {
