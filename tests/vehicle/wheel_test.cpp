@@ -238,18 +238,20 @@ TEST(Wheel, InTheAirOnlyTheBrakeActs) {
 
 /// The highest point that a body of the car's mass reaches as it rebounds from four springs with dampers that
 /// only push, F = max(0, k·x − c·v), at the car's wheels on a floor at 0. Integrated in double precision as
-/// the engine steps: gravity, added at the end of a step, is in the velocity that the wheels see in the next,
-/// and the body then moves with the velocity that they leave.
+/// the engine steps: gravity, added at the end of a step, is in the velocity that the springs see in the
+/// next, but not in the one that the dampers resist, and the body then moves with the velocity that they
+/// leave.
 double getReboundHeight(double height, double upwardSpeed, double nominalLength, double damping) {
     const double stiffness = VWheel::defaultSpringStiffness;
     double velocity = upwardSpeed;
     double highest = 0;
     for (int step = 0; step < 300; ++step) {
+        const double motion = velocity;
         if (step > 0)
             velocity -= World::gravity * shortStep;
         const double compression = nominalLength - (height - VWheel::defaultRadius);
         if (compression >= 0) {
-            const double force = std::max(0.0, stiffness * compression - damping * velocity);
+            const double force = std::max(0.0, stiffness * compression - damping * motion);
             velocity += 4 * force * shortStep / carMass;
         }
         height += velocity * shortStep;
@@ -291,6 +293,32 @@ TEST(Wheel, ASuspensionOnlyPushesOnTheGround) {
         // A spring lets go a little early, once the chassis rises faster than half its compression per step.
         EXPECT_NEAR(highest, getReboundHeight(test.height, test.upwardSpeed, nominalLength, test.damping),
                     0.005f);
+    }
+}
+
+// At rest each spring of a symmetric car carries a quarter of its weight, m·g/4 = k·x, on every ground: a
+// damper resists only motion, and the chassis has none.
+TEST(Wheel, AtRestTheSpringsCarryTheWeight) {
+    for (const ElementId kind : {ElementId::Box, ElementId::HeightField, ElementId::TriangleMesh}) {
+        for (const float stiffness : {VWheel::defaultSpringStiffness, 40000.0f}) {
+            SCOPED_TRACE(testing::Message() << static_cast<int>(kind) << ' ' << stiffness);
+            Track track;
+            if (kind == ElementId::Box)
+                track.addFloor();
+            else
+                addTerrain(track, kind, 4, 40, level);
+            constexpr unsigned noDrive = 3;
+            VCar* car = addCar(track, {0, carRideHeight, 0}, noDrive);
+            for (VWheel* wheel : wheelsOf(car))
+                wheel->setSpringStiffness(stiffness);
+            track.run(4);
+            for (const VWheel* wheel : wheelsOf(car)) {
+                const float sag = wheel->getNominalSpringLength() - wheel->getSpringLength();
+                const float expected = carWeight / (4 * stiffness);
+                EXPECT_NEAR(sag, expected, 0.02f * expected);
+                EXPECT_LT(std::abs(wheel->getDamperMagnitude()), 0.01f * wheel->getSpringMagnitude());
+            }
+        }
     }
 }
 

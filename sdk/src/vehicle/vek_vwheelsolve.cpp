@@ -140,7 +140,14 @@ void VWheel::prepareContactRows(float dt) {
     m_springTarget = springRecovery * compression / dt;
     m_spring.maximum = std::abs(compression * m_springStiffness * dt);
 
-    const float normalSpeed = m_contactNormal.dot(chassis.getGlobalPointVelocity(m_globalAttachmentPoint));
+    // The damper resists only the motion that the chassis already had, at rest none: not what the wheels
+    // before this one have just pushed, nor the step's accelerations, which the vehicle module has lent the
+    // chassis for the springs to bear.
+    const Vector leverArm = m_globalAttachmentPoint - chassis.getOrigin();
+    const Vector motion =
+        chassis.m_velocityBeforeSolve - chassis.getAcceleration() * dt +
+        (chassis.m_angularVelocityBeforeSolve - chassis.getAngularAcceleration() * dt).cross(leverArm);
+    const float normalSpeed = m_contactNormal.dot(motion);
     m_damper.solved = false;
     m_damper.denominator = m_spring.denominator;
     m_damper.setLimit(std::abs(normalSpeed * m_springDamping * dt));
