@@ -322,6 +322,41 @@ TEST(Wheel, AtRestTheSpringsCarryTheWeight) {
     }
 }
 
+// On level ground, at rest or rolling straight, nothing needs a sideways push. The wheels of an axle could
+// still push against each other, equally and oppositely, without moving the car, and the rounds, which settle
+// one spring after another, leave such pushes as the car comes down on its springs. What remains are the
+// pushes that remove a side slip of the solve's tolerance, about 2% of the load in the steps that need one,
+// which come more often on a mesh.
+TEST(Wheel, NoWheelPushesSidewaysWhenNothingTurnsTheCar) {
+    const std::pair<ElementId, float> grounds[] = {{ElementId::Box, 0.01f}, {ElementId::TriangleMesh, 0.02f}};
+    for (const auto& [kind, mostPush] : grounds) {
+        for (const bool brush : {false, true}) {
+            for (const float speed : {0.0f, 10.0f}) {
+                SCOPED_TRACE(testing::Message() << static_cast<int>(kind) << ' ' << brush << ' ' << speed);
+                Track track;
+                if (kind == ElementId::Box)
+                    track.addFloor();
+                else
+                    addTerrain(track, kind, 4, 400, level);
+                VCar* car = track.park(brush ? track.add<VBrushWheelMaterial>() : nullptr);
+                setRolling(car, speed);
+                track.run(1);
+                std::array<float, VCar::wheelCount> meanPush{};
+                for (int step = 0; step < 100; ++step) {
+                    track.engine.simulate(shortStep);
+                    for (unsigned index = 0; index < VCar::wheelCount; ++index) {
+                        const VWheel* wheel = car->getWheel(index);
+                        const float load = wheel->getSpringMagnitude() + wheel->getDamperMagnitude();
+                        meanPush[index] += std::abs(wheel->getLateralMagnitude()) / load / 100;
+                    }
+                }
+                for (const float push : meanPush)
+                    EXPECT_LT(push, mostPush);
+            }
+        }
+    }
+}
+
 TEST(Wheel, ASoftSuspensionBottomsOut) {
     Track track;
     track.addFloor();

@@ -170,6 +170,9 @@ public:
 
 private:
     friend class VWheelRBInteraction;
+    friend class VCar;
+
+    static void shareSidePush(VWheel* left, VWheel* right);
 
     void placeCenter(float springLength);
     void destroyElement();

@@ -162,6 +162,24 @@ void VWheel::prepareSpinRow(VImpulseRow& row) {
     addAngularVelocity(row.denominator * row.magnitude);
 }
 
+/// The two wheels of an axle can push sideways against each other, equally and oppositely along one line,
+/// without moving the chassis at all. No row sees such a push, so the warm starts would keep whatever the
+/// order of the rounds once left between them, and the tyres would squeeze the car for good. Before the next
+/// solve the pair's sideways push is shared in proportion to their loads instead, which keeps its sum.
+void VWheel::shareSidePush(VWheel* left, VWheel* right) {
+    if (!left || !right || !left->hasContact() || !right->hasContact() ||
+        !(left->m_sideDirection.dot(right->m_sideDirection) > 0))
+        return;
+    const float leftLoad = std::max(0.0f, left->m_spring.magnitude + left->m_damper.magnitude);
+    const float rightLoad = std::max(0.0f, right->m_spring.magnitude + right->m_damper.magnitude);
+    const float load = leftLoad + rightLoad;
+    if (!(load > 0))
+        return;
+    const float push = left->m_lateral.magnitude + right->m_lateral.magnitude;
+    left->m_lateral.magnitude = push * (leftLoad / load);
+    right->m_lateral.magnitude = push * (rightLoad / load);
+}
+
 // Rounds
 
 void VWheel::onSolve(float) {
