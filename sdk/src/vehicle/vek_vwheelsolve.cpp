@@ -162,12 +162,19 @@ void VWheel::prepareSpinRow(VImpulseRow& row) {
     addAngularVelocity(row.denominator * row.magnitude);
 }
 
-/// The two wheels of an axle can push sideways against each other, equally and oppositely along one line,
-/// without moving the chassis at all. No row sees such a push, so the warm starts would keep whatever the
-/// order of the rounds once left between them, and the tyres would squeeze the car for good. Before the next
-/// solve the pair's sideways push is shared in proportion to their loads instead, which keeps its sum.
+/// The two wheels of an axle can push sideways against each other, equally and oppositely along the line
+/// between their contact points, without moving the chassis at all. No row sees such a push, so the warm
+/// starts would keep whatever the order of the rounds once left between them, and the tyres would squeeze the
+/// car for good. Before the next solve the pair's sideways push is shared in proportion to their loads
+/// instead, which keeps its sum. Wheels steered off that line turn the chassis when they push against each
+/// other, and keep their pushes.
 void VWheel::shareSidePush(VWheel* left, VWheel* right) {
-    if (!left || !right || !left->hasContact() || !right->hasContact() ||
+    constexpr float mostMisalignment = 1e-3f;
+    if (!left || !right || !left->hasContact() || !right->hasContact())
+        return;
+    const Direction across(right->m_contactPoint - left->m_contactPoint);
+    if (!(left->m_sideDirection.cross(across).getLength() < mostMisalignment) ||
+        !(right->m_sideDirection.cross(across).getLength() < mostMisalignment) ||
         !(left->m_sideDirection.dot(right->m_sideDirection) > 0))
         return;
     const float leftLoad = std::max(0.0f, left->m_spring.magnitude + left->m_damper.magnitude);
