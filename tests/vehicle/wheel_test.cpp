@@ -10,6 +10,7 @@
 #include "vehicle/vek_vwheelgroundcontactevent.h"
 #include "vehicle/vek_vwheelrbinteraction.h"
 
+#include <map>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -555,10 +556,12 @@ struct RoundCounter : VComponent {
 
 // A brush tyre's friction grows with its slip, so a row that removed the slip with the friction of the slip
 // before it would find no grip left in the next round. Within a step the tread settles instead on the
-// friction of the slip that it leaves: a free wheel rolls with the ground, and the count of rounds changes
-// nothing. Coasting against rolling friction f alone, the car slows at m·g·f / (r·(m + 4·I/r²)).
+// friction of the slip that it leaves: a free wheel rolls with the ground, the solve ends in about as many
+// rounds as with the plain tyre, and more rounds change nothing. Coasting against rolling friction f alone,
+// the car slows at m·g·f / (r·(m + 4·I/r²)).
 TEST(BrushTyre, SettlesWithinAStepWhateverTheRounds) {
     constexpr float rollingFriction = 0.004f;
+    std::map<unsigned, long> plainRounds;
     for (const bool brush : {false, true}) {
         for (const unsigned rounds : {19u, 20u, 21u, 40u, 41u, 100u, 200u}) {
             SCOPED_TRACE(testing::Message() << brush << ' ' << rounds);
@@ -585,7 +588,10 @@ TEST(BrushTyre, SettlesWithinAStepWhateverTheRounds) {
             EXPECT_LT(worstSkid, 0.05f);
             EXPECT_LT(std::abs(car->getOrigin().getX()), 0.05f);
             EXPECT_LT(std::abs(car->getFrame().getZAxis().getX()), std::sin(0.2f * quarterTurn / 90));
-            EXPECT_LT(counter->rounds, 300 * 8);
+            if (brush)
+                EXPECT_LE(counter->rounds, 1.5 * plainRounds[rounds]);
+            else
+                plainRounds[rounds] = counter->rounds;
 
             const float inertia = car->getWheel(0)->getMomentOfInertia();
             const float radius = VWheel::defaultRadius;

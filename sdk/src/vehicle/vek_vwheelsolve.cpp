@@ -251,10 +251,8 @@ void VWheel::solveTyre(const Vector& groundVelocity) {
     const float tolerance = chassis.getAngularTolerance();
 
     // What an impulse along the forward direction does to the rim and to the ground's speed under it.
-    // A brake that holds keeps the rim where it is, so the slip then falls only with the ground's speed.
-    const bool rimHeld = std::abs(m_brake.magnitude) < m_brake.maximum;
-    const float groundShare = m_longitudinal.denominator - m_radius / getMomentOfInertia() * m_radius;
-    const float rimShare = rimHeld ? 0 : m_longitudinal.denominator - groundShare;
+    const float rimShare = m_radius / getMomentOfInertia() * m_radius;
+    const float groundShare = m_longitudinal.denominator - rimShare;
     // The lateral and longitudinal friction once the rows have changed their magnitudes by these amounts.
     const auto frictionAfter = [&](float lateralChange, float longitudinalChange) {
         std::pair<float, float> friction;
@@ -270,7 +268,7 @@ void VWheel::solveTyre(const Vector& groundVelocity) {
         m_longitudinal.solved = true;
     else
         m_longitudinal.solve(m_forwardSlip, tolerance, [&](float impulse) {
-            impulse = settleFriction(m_longitudinal, impulse, m_forwardSlip, load, rimShare + groundShare,
+            impulse = settleFriction(m_longitudinal, impulse, m_forwardSlip, load, m_longitudinal.denominator,
                                      [&](float change) { return frictionAfter(0, change).second; });
             longitudinalChange = impulse;
             applyLongitudinalImpulse(impulse);
@@ -307,7 +305,7 @@ bool VWheel::isSettled(const VImpulseRow& row, float slip, float tolerance) cons
 /// own impulse leaves, not of the slip before it: otherwise a row that removes the slip would find no grip
 /// left in the next round, give its impulse back, and find it again in the one after. The row has just moved
 /// its magnitude by `change`, bounded by the friction of the slip `error` before it. If the slip after it has
-/// no less friction, as on a tyre whose friction does not depend on the slip, that stands. Otherwise the
+/// the same friction, as on a tyre whose friction does not depend on the slip, that stands. Otherwise the
 /// magnitude P is the root of P = load · friction(slip(P)) · sign(slip(P)), where the slip falls by
 /// `slipResponse` for each unit of impulse. It lies between no impulse and the one that leaves no slip, and
 /// the left side minus the right grows with P, so the false position method, in the Illinois form, closes in
@@ -315,8 +313,10 @@ bool VWheel::isSettled(const VImpulseRow& row, float slip, float tolerance) cons
 template <typename FrictionAfter>
 float VWheel::settleFriction(VImpulseRow& row, float change, float error, float load, float slipResponse,
                              FrictionAfter&& frictionAfter) {
+    // A brake also acts on the rim, in rows of its own that this model of the slip leaves out. Braked
+    // wheels keep to the plain rule.
     const float previous = row.magnitude - change;
-    if (!(frictionAfter(change) * load < row.maximum) || !(slipResponse > 0))
+    if (m_brake.maximum > 0 || frictionAfter(change) * load == row.maximum || !(slipResponse > 0))
         return change;
     m_treadFollowsSlip = true;
 
