@@ -98,8 +98,7 @@ float getSlipOf(const VDifferential& differential) {
 
 // A round checks every part against the velocities that the others have left, so more rounds bring the car
 // only nearer to the speed of the test above. With the clutch closed, the motor keeps to its shaft, and each
-// differential's input to the mean of its outputs, within the solve's tolerance once the rounds converge. The
-// chassis still pitches a little on its dampers as it pulls away, which moves its speed by up to 0.02%.
+// differential's input to the mean of its outputs, within the solve's tolerance once the rounds converge.
 TEST_F(Car, MoreSolverRoundsConvergeOnTheClosedForm) {
     const struct {
         unsigned drive;
@@ -128,7 +127,7 @@ TEST_F(Car, MoreSolverRoundsConvergeOnTheClosedForm) {
             EXPECT_LT(worstSlip, 0.01f);
             const float error = std::abs(car->getVelocity().getZ() - speed);
             EXPECT_LT(error, 0.002f * speed);
-            EXPECT_LE(error, lastError + 2e-4f * speed);
+            EXPECT_LE(error, lastError + 1e-5f);
             lastError = error;
             world.engine.remove(car);
             delete car;
