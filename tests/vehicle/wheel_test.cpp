@@ -561,6 +561,8 @@ struct RoundCounter : VComponent {
 // the car slows at m·g·f / (r·(m + 4·I/r²)).
 TEST(BrushTyre, SettlesWithinAStepWhateverTheRounds) {
     constexpr float rollingFriction = 0.004f;
+    // Long enough for a wheel that skids to take the car visibly off its line.
+    constexpr int coastSteps = 500;
     std::map<unsigned, long> plainRounds;
     for (const bool brush : {false, true}) {
         for (const unsigned rounds : {19u, 20u, 21u, 40u, 41u, 100u, 200u}) {
@@ -577,7 +579,7 @@ TEST(BrushTyre, SettlesWithinAStepWhateverTheRounds) {
             setRolling(car, 10);
             const float startSpeed = car->getVelocity().getZ();
             float worstSkid = 0;
-            for (int step = 0; step < 300; ++step) {
+            for (int step = 0; step < coastSteps; ++step) {
                 track.engine.simulate(shortStep);
                 for (const VWheel* wheel : wheelsOf(car)) {
                     const float ground = car->getGlobalPointVelocity(wheel->getContactPoint()).getZ();
@@ -597,7 +599,8 @@ TEST(BrushTyre, SettlesWithinAStepWhateverTheRounds) {
             const float radius = VWheel::defaultRadius;
             const float deceleration =
                 carWeight * rollingFriction / (radius * (carMass + 4 * inertia / square(radius)));
-            EXPECT_NEAR((startSpeed - car->getVelocity().getZ()) / 3, deceleration, 0.05f * deceleration);
+            EXPECT_NEAR((startSpeed - car->getVelocity().getZ()) / (coastSteps * shortStep), deceleration,
+                        0.05f * deceleration);
         }
     }
 }
