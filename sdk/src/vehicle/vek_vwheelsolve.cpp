@@ -333,8 +333,9 @@ float VWheel::settleFriction(VImpulseRow& row, float change, float error, float 
     float lowExcess = excess(low);
     float high = noSlip;
     float highExcess = noSlip;
-    float magnitude = std::abs(lowExcess) <= precision ? low : high;
-    for (int step = 0; step < mostSteps && std::abs(lowExcess) > precision; ++step) {
+    const bool noImpulseSettles = std::abs(lowExcess) <= precision;
+    float magnitude = noImpulseSettles ? low : high;
+    for (int step = 0; step < mostSteps && !noImpulseSettles; ++step) {
         magnitude = high - highExcess * (high - low) / (highExcess - lowExcess);
         const float magnitudeExcess = excess(magnitude);
         if (!(std::abs(magnitudeExcess) > precision))
