@@ -326,7 +326,7 @@ TEST(Wheel, AtRestTheSpringsCarryTheWeight) {
 // On level ground, at rest or rolling straight, nothing needs a sideways push. The wheels of an axle could
 // still push against each other, equally and oppositely, without moving the car, and the rounds, which settle
 // one spring after another, leave such pushes as the car comes down on its springs. What remains are the
-// pushes that remove a side slip of the solve's tolerance, about 2% of the load in the steps that need one,
+// pushes that remove a side slip of the solve's tolerance, 2 to 3% of the load in the steps that need one,
 // which come more often on a mesh.
 TEST(Wheel, NoWheelPushesSidewaysWhenNothingTurnsTheCar) {
     const std::pair<ElementId, float> grounds[] = {{ElementId::Box, 0.01f}, {ElementId::TriangleMesh, 0.02f}};
