@@ -399,13 +399,19 @@ TEST_F(CarScenes, Defaults) {
         <vcar name="sparse" type="-1.5" mass="3" drive="rear" inertia="1 2">
             <rbelement geometry="cube"/> <frontaxis/> <rightfrontwheel/>
         </vcar>)"));
-    const VCar* bare = get("bare");
-    EXPECT_TRUE(bare->isDynamic() && bare->isActive() && bare->getComponents().isEmpty());
+    // Both are whole before their first step: a host may shift gears at once.
+    VCar* bare = get("bare");
+    EXPECT_TRUE(bare->isDynamic() && bare->isActive());
     EXPECT_EQ(bare->getDrive(), VCar::frontWheelDrive);
+    EXPECT_EQ(componentsOf(bare), (Components{bare->getGearbox(), bare->getMotor(), bare->getDriveShaft(),
+                                              bare->getFrontDifferential()}));
+    bare->getGearbox()->setGear(1);
 
     const VCar* sparse = get("sparse");
     EXPECT_EQ(sparse->getType(), 0xFFFFFFFF);
     EXPECT_EQ(sparse->getDrive(), VCar::rearWheelDrive);
+    EXPECT_EQ(sparse->getRearDifferential()->getInAxle(), sparse->getDriveShaft());
+    EXPECT_EQ(sparse->getFrontDifferential(), nullptr);
     EXPECT_TRUE(isNear(sparse->getInertiaTensor().getMatrix(), Matrix::diagonal(2, 2, 2)));
     EXPECT_EQ(sparse->getWheel(0)->getLocalAttachmentFrame().getOrigin(), Point(0.5f, 0, -0.75f));
 }
