@@ -67,7 +67,8 @@ public:
     /// @{
 
     /// Advances the world by `dt` seconds. For that time the processor rounds toward zero and flushes
-    /// denormals. No step may begin within another, of whichever engine.
+    /// denormals. No step may begin within another, of whichever engine. A `dt` that is negative or not
+    /// finite changes nothing, and says so in a line on the error stream.
     virtual void simulate(float dt);
 
     /// The length of the current or last step, and of all steps so far, in seconds.
