@@ -158,6 +158,9 @@ public:
     /// If the entity has moved, brings its boxes and overlaps up to date now rather than in the next step.
     void commit(BoundedEntity* entity);
 
+    /// Does so for every entity inserted, moved or changed since the last step, as that step will.
+    void commitBounds();
+
     /// Ends all the entity's volatile interactions, and creates those that its place, its layers and the
     /// blocks now call for.
     void synchronize(BoundedEntity* entity);

@@ -89,7 +89,10 @@ void Engine::commit() {
     notifyAll(m_entitiesToNotify);
     notifyAll(m_interactionsToNotify);
     notifyAll(m_actionsToNotify);
+    commitBounds();
+}
 
+void Engine::commitBounds() {
     refreshBounds();
     if (!m_dirtyElements.isEmpty()) {
         const ProfilerScope scope(ProfilerTask::Proximity);

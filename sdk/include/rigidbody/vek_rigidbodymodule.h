@@ -127,8 +127,7 @@ public:
     ///
     /// Any output may be null, and none is written on a miss. The two data words are the geometry's: for a
     /// mesh, the triangle's index and its extra data. A null filter passes every body; types are those of
-    /// `Entity::getType`. Elements are culled by their last committed boxes, so a new or moved body needs a
-    /// step or `Engine::commit` before it can be hit.
+    /// `Entity::getType`. Every body is hit where it is now, one inserted or moved since the last step too.
     bool raycast(const Point& origin, const Direction& direction, RigidBody** body, Point* point = nullptr,
                  Direction* normal = nullptr, const Array<int>* includeTypes = nullptr,
                  const Array<int>* excludeTypes = nullptr, const Array<RigidBody*>* includeBodies = nullptr,

@@ -40,6 +40,15 @@ float reachPast(const AABB& box, const Point& origin, const Direction& direction
     return nearest.getLengthSquared() < radiusSquared ? toCentre.getLength() + std::sqrt(radiusSquared) : 0;
 }
 
+/// The box that culls the element: the broad phase's, or, while that lags behind an insertion or a move, one
+/// made now.
+const AABB& cullingBox(const RigidBody& body, Element& element, AABB& fresh) {
+    if (element.hasBounds() && !body.areBoundsInvalid())
+        return element.getBounds();
+    element.computeBounds(fresh);
+    return fresh;
+}
+
 /// Replaces `nearest` if the segment hits the element before it.
 void castSegment(RBElement& element, const Point& from, const Point& to, bool wantsNormal, RayHit& nearest) {
     const Frame frame = element.getGlobalGeometryFrame();
@@ -70,6 +79,7 @@ bool RigidBodyModule::raycast(const Point& origin, const Direction& direction, R
         return false;
 
     RayHit nearest;
+    AABB fresh;
     for (Item* item : getEngine()->getItems()) {
         auto* candidate = itemCast<RigidBody>(item);
         if (!candidate || !passes(static_cast<int>(candidate->getType()), includeTypes, excludeTypes) ||
@@ -77,7 +87,7 @@ bool RigidBodyModule::raycast(const Point& origin, const Direction& direction, R
             continue;
 
         for (Element* part : candidate->getElements()) {
-            const float reach = reachPast(part->getBounds(), origin, direction);
+            const float reach = reachPast(cullingBox(*candidate, *part, fresh), origin, direction);
             auto* shape = reach > 0 ? itemCast<RBElement>(part) : nullptr;
             if (shape && shape->getGeometry())
                 castSegment(*shape, origin, origin + direction * reach, normal != nullptr, nearest);
