@@ -5,6 +5,7 @@
 #include "support/world.h"
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <numbers>
@@ -74,6 +75,40 @@ TEST(RigidBody, AStepOfNoLengthOrOfNegativeLengthChangesNothing) {
     world.step();
     EXPECT_LT(falling->getOrigin().getY(), height);
     EXPECT_NEAR(world.engine.getSimulationTime(), before[0] + dt, 1e-6f);
+}
+
+TEST(RigidBody, SizesAndMassesBelowNothingAreRefusedWithAWarning) {
+    RBSphereGeometry sphere(0.5f);
+    RBCapsuleGeometry capsule(Vector(0, 1, 0), 0.5f);
+    RBBoxGeometry box(1, 2, 3);
+    RigidBody body(Frame(), 2);
+    constexpr float infinity = std::numeric_limits<float>::infinity();
+    const std::pair<std::function<void(float)>, std::function<Vector()>> setters[] = {
+        {[&](float size) { sphere.setRadius(size); }, [&] { return Vector(sphere.getRadius(), 0, 0); }},
+        {[&](float size) { capsule.setRadius(size); }, [&] { return Vector(capsule.getRadius(), 0, 0); }},
+        {[&](float size) { box.setYSize(size); }, [&] { return Vector(box.getCorner()); }},
+        {[&](float size) { box.setCorner(Point(1, 1, size)); }, [&] { return Vector(box.getCorner()); }},
+        {[&](float mass) { body.setMass(mass); }, [&] { return Vector(body.getMass(), 0, 0); }},
+    };
+    for (const auto& [set, get] : setters) {
+        const Vector before = get();
+        for (const float bad : {-1.0f, -infinity, infinity, std::nanf("")}) {
+            const MessageLog log;
+            set(bad);
+            EXPECT_EQ(get(), before) << bad;
+            EXPECT_EQ(log.lines.size(), 1u) << bad;
+        }
+        // Nothing at all is a point, a line, a flat box or an immovable body.
+        set(0);
+        EXPECT_NE(get(), before);
+    }
+
+    const MessageLog log;
+    EXPECT_EQ(RBSphereGeometry(-1).getRadius(), 0);
+    EXPECT_EQ(RBCapsuleGeometry(Vector(), -1).getRadius(), 0);
+    EXPECT_EQ(RBBoxGeometry(1, -1, 1).getVertexCount(), 0u);
+    EXPECT_EQ(RigidBody(Frame(), -1).getMass(), 0);
+    EXPECT_EQ(log.lines.size(), 4u);
 }
 
 TEST(RigidBody, DampingIsTheFractionLostInASecond) {
