@@ -419,11 +419,10 @@ TEST(RigidBodyModule, RaycastHitsBodiesWhereTheyAreBeforeAnyStep) {
         EXPECT_NEAR(heightBelow(world, {1, 5, 1}), 0, 1e-5f) << static_cast<int>(kind);
     }
 
-    // Far from where the last step left it, a body is hit where it has been put by hand.
+    // A body put in after a step, and a scene loaded then.
     World world;
-    RigidBody* box = world.addBox({1000, 0, 0}, {0.5f, 0.5f, 0.5f}, 0);
     world.step();
-    box->setOrigin({0, 2, 0});
+    world.addBox({0, 2, 0}, {0.5f, 0.5f, 0.5f}, 0);
     EXPECT_NEAR(heightBelow(world, {0, 5, 0}), 2.5f, 1e-5f);
 
     auto* reader = world.add<ReaderModule>();

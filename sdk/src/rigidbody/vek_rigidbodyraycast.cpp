@@ -40,10 +40,10 @@ float reachPast(const AABB& box, const Point& origin, const Direction& direction
     return nearest.getLengthSquared() < radiusSquared ? toCentre.getLength() + std::sqrt(radiusSquared) : 0;
 }
 
-/// The box that culls the element: the broad phase's, or, while that lags behind an insertion or a move, one
-/// made now.
-const AABB& cullingBox(const RigidBody& body, Element& element, AABB& fresh) {
-    if (element.hasBounds() && !body.areBoundsInvalid())
+/// The box that culls the element: the broad phase's, or one made now for an element that has none yet.
+/// Making one for every body that has moved since would cost more than the ray.
+const AABB& cullingBox(Element& element, AABB& fresh) {
+    if (element.hasBounds())
         return element.getBounds();
     element.computeBounds(fresh);
     return fresh;
@@ -87,7 +87,7 @@ bool RigidBodyModule::raycast(const Point& origin, const Direction& direction, R
             continue;
 
         for (Element* part : candidate->getElements()) {
-            const float reach = reachPast(cullingBox(*candidate, *part, fresh), origin, direction);
+            const float reach = reachPast(cullingBox(*part, fresh), origin, direction);
             auto* shape = reach > 0 ? itemCast<RBElement>(part) : nullptr;
             if (shape && shape->getGeometry())
                 castSegment(*shape, origin, origin + direction * reach, normal != nullptr, nearest);
