@@ -20,7 +20,7 @@ public:
 
     /// Scales a geometry about its origin, unless it is in `scaled` already, and adds it to that set, which
     /// may be null. The host's own geometry classes, and meshes that read the host's arrays, stay as they
-    /// are.
+    /// are, and so do shapes whose setters refuse the new size: a height field unless the factor is positive.
     static void scale(RBGeometry* geometry, float factor, Set<RBGeometry*>* scaled);
 
     /// Scales an element's geometry and its offset from the body's origin.
