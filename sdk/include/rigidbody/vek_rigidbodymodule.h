@@ -43,11 +43,14 @@ public:
     /// in the engine without it: that body of theirs is null, and they hold and block nothing.
     RigidBody* getWorldAnchor();
 
-    /// The distance within which surfaces are in contact; also the margin of every element's box.
+    /// The distance within which surfaces are in contact; also the margin of every element's box. It is 0.02
+    /// at first. Contacts hold surfaces about half of it apart, so spheres and boxes come to rest 7 to 10 mm
+    /// above a floor whatever their size, and a ball rolls about a point that far below its surface.
     void setCollisionEpsilon(float epsilon);
     float getCollisionEpsilon() const { return m_collisionEpsilon; }
 
-    /// The fraction of its velocity that a body loses in a second.
+    /// The fraction of its velocity that a body loses in a second, compounded over the steps: 0.1 at first,
+    /// so a body that nothing else slows keeps 90% of its speed after a second and 81% after two.
     /// @{
     void setLinearDamping(float damping);
     void setAngularDamping(float damping);
