@@ -164,9 +164,6 @@ public:
     /// If the entity has moved, brings its boxes and overlaps up to date now rather than in the next step.
     void commit(BoundedEntity* entity);
 
-    /// Does so for every entity inserted, moved or changed since the last step, as that step will.
-    void commitBounds();
-
     /// Ends all the entity's volatile interactions, and creates those that its place, its layers and the
     /// blocks now call for.
     void synchronize(BoundedEntity* entity);
@@ -212,9 +209,13 @@ protected:
     friend class Element;
     friend class Entity;
     friend class Interaction;
+    friend class ShapeCast;
 
     /// Serves the requests for notification, then refreshes the boxes and overlaps of all that moved.
     void commit();
+    /// Brings the boxes and overlaps of every entity inserted, moved or changed since the last step up to
+    /// date, as that step will. Casts call it so that they meet what was put in just now.
+    void commitBounds();
     /// Puts to sleep every island whose members all agree.
     void handleDeactivation();
     /// Deletes one spare interaction of every pool that has any.

@@ -35,7 +35,8 @@ public:
         /// size of the world.
         Synchronize = 0,
         /// The broad phase follows the cast and everything else inserted or moved since the last step, as
-        /// `Engine::commitBounds` does. This is the one for repeated use.
+        /// that
+        /// step would. This is the one for repeated use.
         Commit = 1,
         /// The cast tests the elements that were near its path at the last step or update.
         KnownPairs = 2,
