@@ -8,15 +8,6 @@
 
 using namespace vek;
 
-// A Verlet object falls asleep after every step unless an action vetoes it.
-class KeepAwake : public Action {
-    VEK_ITEM(KeepAwake, Action, 100001)
-
-public:
-    explicit KeepAwake(Entity* entity = nullptr) : Action(entity) {}
-    bool canDeactivate() const override { return false; }
-};
-
 int main() {
     DebugAllocator allocator;
     MemoryManager::setAllocator(&allocator);
@@ -38,7 +29,6 @@ int main() {
         rope->insertLinearConstraint(new VLTStiffLinearConstraint(rope, i - 1, i));
     }
     engine.insert(rope);
-    engine.insert(new KeepAwake(rope));
 
     for (int step = 0; step < 4 * 60; ++step)
         engine.simulate(1.0f / 60);

@@ -27,7 +27,7 @@ class VEK_API RigidBodyModule : public Module {
     VEK_ITEM(RigidBodyModule, Module, 2019)
 
 public:
-    /// How the nominal values of two materials combine.
+    /// How the nominal values of two materials combine, for pairs without values of their own.
     enum class MaterialOperation : unsigned { Sum = 0, Product = 1, Average = 2 };
 
     /// The module owns `solver`. Without one it collects and reports rows, but nothing moves.
@@ -80,6 +80,8 @@ public:
     void setRestVelocity(float speed);
     float getRestVelocity() const { return m_restVelocity; }
 
+    /// Friction mixes by product and restitution by sum unless set otherwise: 0.3 and 0.2 bounce at 0.5.
+    /// Whatever the operation, and for explicit pairs too, a contact's restitution is at most 1.
     void setFrictionOperation(MaterialOperation operation);
     void setRestitutionOperation(MaterialOperation operation);
     MaterialOperation getFrictionOperation() const { return m_frictionOperation; }
@@ -90,7 +92,8 @@ public:
                                float staticFriction, float restitution);
     void unsetMaterialProperties(RBMaterial* material1, RBMaterial* material2);
 
-    /// The values for a contact between two materials. Null mixes as a material whose values are all 0.
+    /// The values for a contact between two materials, with the restitution capped at 1. Null mixes as a
+    /// material whose values are all 0.
     void getMaterialProperties(const RBMaterial* material1, const RBMaterial* material2,
                                float* dynamicFriction, float* staticFriction, float* restitution) const;
 
