@@ -13,7 +13,7 @@ namespace vek {
 
 void RBSphereGeometryTagReader::onAttribute(const String& name, float value) {
     if (name == "radius")
-        readPositive(name, value, m_radius);
+        readNotNegative(name, value, m_radius);
 }
 
 void RBSphereGeometryTagReader::onEnd() {
@@ -23,7 +23,7 @@ void RBSphereGeometryTagReader::onEnd() {
 
 void RBCapsuleGeometryTagReader::onAttribute(const String& name, float value) {
     if (name == "radius")
-        readPositive(name, value, m_radius);
+        readNotNegative(name, value, m_radius);
 }
 
 void RBCapsuleGeometryTagReader::onAttribute(const String& name, int count, const float* values) {
@@ -38,11 +38,11 @@ void RBCapsuleGeometryTagReader::onEnd() {
 
 void RBBoxGeometryTagReader::onAttribute(const String& name, float value) {
     float size = 0;
-    if ((name == "xsize" || name == "width") && readPositive(name, value, size))
+    if ((name == "xsize" || name == "width") && readNotNegative(name, value, size))
         m_corner.setX(size);
-    else if ((name == "ysize" || name == "height") && readPositive(name, value, size))
+    else if ((name == "ysize" || name == "height") && readNotNegative(name, value, size))
         m_corner.setY(size);
-    else if ((name == "zsize" || name == "length") && readPositive(name, value, size))
+    else if ((name == "zsize" || name == "length") && readNotNegative(name, value, size))
         m_corner.setZ(size);
 }
 
@@ -51,7 +51,7 @@ void RBBoxGeometryTagReader::onAttribute(const String& name, int count, const fl
         return;
     float halfExtents[3] = {};
     for (int axis = 0; axis < 3; ++axis) {
-        if (!readPositive(name, values[axis], halfExtents[axis]))
+        if (!readNotNegative(name, values[axis], halfExtents[axis]))
             return;
     }
     m_corner = Point(halfExtents[0], halfExtents[1], halfExtents[2]);
