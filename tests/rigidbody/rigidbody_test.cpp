@@ -40,7 +40,7 @@ TEST(RigidBody, FallsFromItsSecondStepAndKeepsItsSpin) {
     EXPECT_EQ(body->getVersion(), version + 1);
 }
 
-TEST(RigidBody, AStepOfNoLengthOrOfNegativeLengthChangesNothing) {
+TEST(RigidBody, AStepWhoseLengthIsNegativeOrNotFiniteChangesNothing) {
     World world;
     world.setDamping(0.1f);
     world.allowSleep();

@@ -24,8 +24,8 @@ public:
     RBHeightFieldGeometry(const double* heights, int xResolution, int zResolution, float xSize, float zSize);
 
     /// Copies `xResolution` by `zResolution` heights, row by row with x fastest. A grid that cannot be
-    /// loaded, such as one with heights whose sizes are not positive, leaves the field empty, with an error
-    /// message, and gives false.
+    /// loaded, such as one of heights spread over a size that is not positive, leaves the field empty, with
+    /// an error message, and gives false.
     /// @{
     bool loadGeometry(const float* heights, int xResolution, int zResolution, float xSize, float zSize);
     bool loadGeometry(const double* heights, int xResolution, int zResolution, float xSize, float zSize);
