@@ -19,8 +19,7 @@ Direction getFaceNormal(int axis, float side) {
     return Direction(normal, true);
 }
 
-bool acceptsCorner(const Point& corner) {
-    constexpr const char* setter = "RBBoxGeometry";
+bool acceptsCorner(const Point& corner, const char* setter) {
     return acceptsSetting(corner.getX(), SettingRange::NotNegative, setter) &&
            acceptsSetting(corner.getY(), SettingRange::NotNegative, setter) &&
            acceptsSetting(corner.getZ(), SettingRange::NotNegative, setter);
@@ -42,14 +41,14 @@ RBBoxGeometry::RBBoxGeometry(float xSize, float ySize, float zSize)
     : RBBoxGeometry(Point(xSize, ySize, zSize) * 0.5f) {}
 
 RBBoxGeometry::RBBoxGeometry(const Point& corner) : RBBoxGeometry() {
-    if (!acceptsCorner(corner))
+    if (!acceptsCorner(corner, "RBBoxGeometry"))
         return;
     m_corner = corner;
     initializeBox();
 }
 
 void RBBoxGeometry::setCorner(const Point& corner) {
-    if (!acceptsCorner(corner))
+    if (!acceptsCorner(corner, "RBBoxGeometry::setCorner"))
         return;
     m_corner = corner;
     VEK_REPUBLISH(this, "Corner", m_corner);
