@@ -183,6 +183,38 @@ TEST(ShapeCasts, AChangeIsNotHiddenByARememberedMiss) {
     EXPECT_NEAR(cast->getLength(), 4, 1e-4f);
 }
 
+TEST(ShapeCasts, ThatUpdateTheBroadPhaseMeetWhatWasPutInOrMovedSinceTheLastStep) {
+    for (const Update update : {Update::Synchronize, Update::Commit}) {
+        for (const bool isMesh : {false, true}) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(update)) + (isMesh ? " on a mesh" : " on a box"));
+            CastWorld world;
+            ShapeCast* cast = world.addCast(VEK_NEW SphereShapeCastElement(0.5f), {0.3f, 5, 0.2f}, down, 10);
+            ASSERT_FALSE(cast->hasContact());
+            if (isMesh)
+                addTerrain(world, ElementId::TriangleMesh);
+            else
+                world.addFloor();
+            cast->forceUpdate(update);
+            ASSERT_TRUE(cast->hasContact());
+            EXPECT_NEAR(cast->getLength(), 4.5f, 0.005f);
+
+            RigidBody* box = world.addBox({500, 0, 0}, {0.5f, 0.5f, 0.5f}, 0);
+            world.step();
+            box->setOrigin({0.3f, 2, 0.2f});
+            cast->forceUpdate(update);
+            EXPECT_NEAR(cast->getLength(), 2, 0.005f);
+        }
+    }
+
+    // The same holds for a cast that enters the engine just for the call.
+    CastWorld world;
+    world.addFloor();
+    ShapeCast cast(Frame(Point(0, 5, 0)), down, 10);
+    cast.insertElement(VEK_NEW PointShapeCastElement());
+    cast.forceUpdate(&world.engine);
+    EXPECT_NEAR(cast.getLength(), 5, 1e-4f);
+}
+
 TEST(ShapeCasts, HitTheCapsulesOfCharacters) {
     for (const auto& [makeElement, reach] : elements) {
         CastWorld world;

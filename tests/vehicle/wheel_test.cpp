@@ -4,12 +4,15 @@
 #include "support/car.h"
 #include "support/debug_recorder.h"
 #include "support/grounds.h"
+#include "support/message_log.h"
 #include "support/snapshots.h"
 #include "vehicle/vek_vbrushwheelmaterial.h"
 #include "vehicle/vek_vwheelelement.h"
 #include "vehicle/vek_vwheelgroundcontactevent.h"
 #include "vehicle/vek_vwheelrbinteraction.h"
 
+#include <cmath>
+#include <limits>
 #include <map>
 #include <memory>
 #include <numbers>
@@ -89,6 +92,29 @@ TEST(Wheel, SteersAndSpinsInItsAttachmentFrame) {
     mounted->getWheelElement()->computeBounds(bounds);
     EXPECT_TRUE(isNear(bounds.getOrigin(), {11.35f, 2, 3}));
     EXPECT_TRUE(isNear(bounds.getExtent(), {0.35f, 0, 0}));
+}
+
+TEST(Wheel, RefusesARadiusMassOrInertiaThatIsNotPositive) {
+    VWheel wheel;
+    VAxle shaft(0.5f);
+    wheel.setRadius(0.4f);
+    wheel.setMass(20);
+    for (const float bad : {0.0f, -1.0f, std::numeric_limits<float>::infinity(), std::nanf("")}) {
+        const MessageLog log;
+        wheel.setRadius(bad);
+        wheel.setMass(bad);
+        shaft.setMomentOfInertia(bad);
+        EXPECT_TRUE(
+            isNear(Vector(wheel.getRadius(), wheel.getMass(), wheel.getMomentOfInertia()), {0.4f, 20, 1.6f}))
+            << bad;
+        EXPECT_EQ(shaft.getMomentOfInertia(), 0.5f) << bad;
+        EXPECT_EQ(log.lines.size(), 3u) << bad;
+    }
+
+    const MessageLog log;
+    EXPECT_EQ(VAxle(0).getMomentOfInertia(), 1);
+    EXPECT_EQ(VMotor(-2).getMomentOfInertia(), 1);
+    EXPECT_EQ(log.lines.size(), 2u);
 }
 
 TEST(Wheel, CarriesAndDrivesACarOnEveryGround) {
@@ -788,8 +814,8 @@ TEST_F(WheelScenes, TyresAndWheels) {
 TEST_F(WheelScenes, UnusableWheelsFailTheLoad) {
     const std::pair<const char*, const char*> cases[] = {
         {R"(<rbmaterial name="steel"/><vwheel material="steel"/>)", "is no VWheelMaterial"},
-        {R"(<vcar><leftrearwheel radius="0"/></vcar>)", "'radius' must be positive"},
-        {R"(<vwheel mass="-1"/>)", "'mass' must be positive"},
+        {R"(<vcar><leftrearwheel radius="0"/></vcar>)", "Number out of range in 'radius'"},
+        {R"(<vwheel mass="-1"/>)", "Number out of range in 'mass'"},
         {R"(<vwheel radius="1e99"/>)", "Number out of range in 'radius'"},
         {R"(<vwheel springstiffness="1e99"/>)", "Number out of range in 'springstiffness'"},
         {R"(<vwheelmaterial rollingfriction="1e99"/>)", "Number out of range in 'rollingfriction'"},

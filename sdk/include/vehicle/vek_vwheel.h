@@ -49,7 +49,8 @@ public:
     void setMaterial(VWheelMaterial* material);
     VWheelMaterial* getMaterial() const { return m_material; }
 
-    /// Both must be positive, and give the wheel the inertia of a disc. The mass serves nothing else.
+    /// Both must be positive and finite, and give the wheel the inertia of a disc. The mass serves nothing
+    /// else. Any other value is refused with a warning, and the old one stays.
     /// @{
     void setRadius(float radius);
     void setMass(float mass);

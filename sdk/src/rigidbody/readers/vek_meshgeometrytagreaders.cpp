@@ -13,9 +13,9 @@ void RBHeightFieldGeometryTagReader::onAttribute(const String& name, float value
     else if (name == "zresolution")
         readInteger(name, value, m_zResolution);
     else if (name == "xsize")
-        readNumber(name, value, m_xSize);
+        readPositive(name, value, m_xSize);
     else if (name == "zsize")
-        readNumber(name, value, m_zSize);
+        readPositive(name, value, m_zSize);
 }
 
 void RBHeightFieldGeometryTagReader::onContents(float value) {

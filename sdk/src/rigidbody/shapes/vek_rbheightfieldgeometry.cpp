@@ -19,6 +19,10 @@ bool isWithinLimits(std::uint64_t xResolution, std::uint64_t zResolution) {
     return xResolution <= limit && zResolution <= limit && xResolution * zResolution <= limit;
 }
 
+bool isPositiveSize(float size) {
+    return size > 0 && size <= maxFloat;
+}
+
 /// One direction of a grid that has cells.
 struct GridAxis {
     unsigned resolution;
@@ -99,12 +103,13 @@ bool RBHeightFieldGeometry::load(const Real* heights, int xResolution, int zReso
     m_zSize = zSize;
 
     // The old heights stay until the new ones are copied: they may be the same array.
-    const bool fits = isWithinLimits(m_xResolution, m_zResolution);
     const unsigned count = m_xResolution * m_zResolution;
+    const bool fits = isWithinLimits(m_xResolution, m_zResolution) &&
+                      (count == 0 || (isPositiveSize(xSize) && isPositiveSize(zSize)));
     Buffer<float> copy(fits && heights ? count : 0, heightsAllocationType);
     if (!fits || copy.getCount() != count) {
         Debug::error("RBHeightFieldGeometry: cannot load a grid of ", xResolution, " by ", zResolution,
-                     " heights");
+                     " heights over ", xSize, " by ", zSize);
         unload();
         return false;
     }
