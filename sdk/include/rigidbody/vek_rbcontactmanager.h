@@ -33,6 +33,9 @@ public:
         RBContactConstraint* constraint = nullptr;
     };
 
+    /// Contacts whose normals lie within this cosine of each other form one patch.
+    static constexpr float samePatchCosine = 0.99f;
+
     RBContactManager();
     ~RBContactManager();
 

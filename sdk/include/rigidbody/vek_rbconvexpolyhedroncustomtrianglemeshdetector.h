@@ -26,7 +26,8 @@ public:
 private:
     void detect(const RBConvexPolyhedronGeometry& polyhedron);
     void testTriangle(const RBConvexPolyhedronGeometry& polyhedron, const RBClippedTriangle& clipped);
-    void handlePenetration(const RBConvexPolyhedronGeometry& polyhedron, const Triangle& triangle);
+    bool handlePenetration(const RBConvexPolyhedronGeometry& polyhedron, const Triangle& triangle,
+                           bool isThrough);
     bool reportFootprint(const RBConvexPolyhedronGeometry& polyhedron, const RBTriangle& triangle,
                          const Point& nearest, const Direction& normal, float distance);
 

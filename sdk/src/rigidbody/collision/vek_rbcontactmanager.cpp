@@ -105,7 +105,6 @@ void RBContactManager::insertContact(const Point& point1, const Point& point2, c
 
 RBContactManager::RBManagedContact* RBContactManager::findContactToReuse(const Point& point,
                                                                          const Direction& normal) {
-    constexpr float samePatchCosine = 0.99f;
     unsigned patchSize = 0;
     RBManagedContact* nearest = nullptr;
     float nearestSquared = 0;
