@@ -71,8 +71,9 @@ public:
     /// Ends the reports of a step.
     void finish() {}
 
-    /// Gives every contact these elements and adds it to its module's step.
-    void handOver(RBElement* element1, RBElement* element2) const;
+    /// Gives every contact these elements and adds it to its module's step, in their order from the contact
+    /// `first`, modulo their number, round to the one before it.
+    void handOver(RBElement* element1, RBElement* element2, unsigned first = 0) const;
 
     /// For a sphere or a capsule, whose contacts roll away from under it: slides each contact with an error
     /// below `tolerance` along its plane, until its normal passes through the nearest point of `core`. That

@@ -114,6 +114,8 @@ private:
     RBTriangleContactManager m_triangles;
     RBShapeWatch m_shape;
     RBPlacementWatch m_placements;
+    /// The contact that the step hands over first, modulo their number.
+    unsigned m_firstContact = 0;
 };
 
 } // namespace vek

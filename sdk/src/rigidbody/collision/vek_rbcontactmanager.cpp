@@ -145,9 +145,10 @@ RBContactManager::RBManagedContact* RBContactManager::createContact(RigidBody* b
     return &m_contacts.getLast();
 }
 
-void RBContactManager::handOver(RBElement* element1, RBElement* element2) const {
-    for (const RBManagedContact& contact : m_contacts) {
-        RBContactConstraint* row = contact.constraint;
+void RBContactManager::handOver(RBElement* element1, RBElement* element2, unsigned first) const {
+    const unsigned count = m_contacts.getCount();
+    for (unsigned index = 0; index < count; ++index) {
+        RBContactConstraint* row = m_contacts[(first + index) % count].constraint;
         row->setElement1(element1);
         row->setElement2(element2);
         if (RigidBodyModule* module = row->getBody1()->getRigidBodyModule())

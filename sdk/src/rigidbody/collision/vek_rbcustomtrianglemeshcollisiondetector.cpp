@@ -138,7 +138,10 @@ void RBCustomTriangleMeshCollisionDetector::reportClosestPoint(const Point& poin
 
 void RBCustomTriangleMeshCollisionDetector::finish() {
     m_triangles.finish(s_timeStep);
-    m_triangles.getContactManager()->handOver(getRBElement1(), getRBElement2());
+    // The solver takes the rows one after the other, and the first of them take more of the load. In a fixed
+    // order, that tilts a body lying on several contacts to one side, and the bodies stacked on it creep
+    // down the tilt. Each taken first in turn, the contacts share the load evenly.
+    m_triangles.getContactManager()->handOver(getRBElement1(), getRBElement2(), m_firstContact++);
 }
 
 void RBCustomTriangleMeshCollisionDetector::collectConstraints(Array<RBConstraint*>* contacts) {

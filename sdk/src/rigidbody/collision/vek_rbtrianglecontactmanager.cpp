@@ -63,8 +63,9 @@ float getGap(const RBTriangleContactManager::Contact& candidate) {
     return candidate.normal.dot(candidate.point2 - candidate.point1);
 }
 
-/// Candidates within this share of the collision epsilon of the deepest touch the shape as it does.
-constexpr float touchingShare = 0.25f;
+/// Candidates within this share of the collision epsilon of the deepest touch the shape as it does: half of
+/// it is the gap at which shapes rest.
+constexpr float touchingShare = 0.5f;
 
 } // namespace
 
@@ -303,8 +304,11 @@ void RBTriangleContactManager::insertCandidates() {
     // A shape on many triangles has more candidates than its patch keeps contacts. Those that are kept
     // must hold it all, wherever they came from, or it tips over the part of it that has none. Those that
     // touch come first: the others, farther off, only stop it from coming closer.
+    const RigidBodyModule* module = getTriangleBody()->getRigidBodyModule();
+    if (!module)
+        return;
     const unsigned limit = std::max(m_contactManager.getMaximumContactCount(), 1u);
-    const float touching = touchingShare * getTriangleBody()->getRigidBodyModule()->getCollisionEpsilon();
+    const float touching = touchingShare * module->getCollisionEpsilon();
     const auto pointOf = [](const Contact& candidate) {
         return candidate.point1.getMidpointTo(candidate.point2);
     };
