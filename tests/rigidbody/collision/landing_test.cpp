@@ -33,17 +33,17 @@ RigidBody* addBody(World& world, const Frame& pose, const Vector& halfExtents, b
 std::vector<Point> cornersOf(const RigidBody& body, const Vector& halfExtents) {
     std::vector<Point> corners;
     for (int i = 0; i < 8; ++i) {
-        corners.push_back(body.getFrame().transformToParent(
-            Point(halfExtents.multiplyComponentWise(Vector(i & 1 ? 1 : -1, i & 2 ? 1 : -1, i & 4 ? 1 : -1)))));
+        corners.push_back(body.getFrame().transformToParent(Point(
+            halfExtents.multiplyComponentWise(Vector(i & 1 ? 1 : -1, i & 2 ? 1 : -1, i & 4 ? 1 : -1)))));
     }
     return corners;
 }
 
 float lowestCorner(const RigidBody& body, const Vector& halfExtents) {
     const std::vector<Point> corners = cornersOf(body, halfExtents);
-    return std::min_element(corners.begin(), corners.end(), [](const Point& a, const Point& b) {
-               return a.getY() < b.getY();
-           })->getY();
+    return std::min_element(corners.begin(), corners.end(),
+                            [](const Point& a, const Point& b) { return a.getY() < b.getY(); })
+        ->getY();
 }
 
 /// How a body set down at rest, flat on level ground, moves over three seconds, once it has risen to where
@@ -71,8 +71,8 @@ Rest setDown(const Ground& ground, const Vector& halfExtents, float yaw, bool is
     return rest;
 }
 
-// A face that covers dozens of triangles has more candidates than a patch keeps contacts. Those kept must span
-// it all: clustered on one part of it, they let the rest tip into the mesh.
+// A face that covers dozens of triangles has more candidates than a patch keeps contacts. Those kept must
+// span it all: clustered on one part of it, they let the rest tip into the mesh.
 TEST(MeshLandings, ABodyLyingOnManySmallTrianglesRestsAsOnABoxFloor) {
     const Vector plank(1, 0.03f, 0.15f);
     const Vector cube(0.5f, 0.5f, 0.5f);
@@ -96,8 +96,9 @@ TEST(MeshLandings, ABodyLyingOnManySmallTrianglesRestsAsOnABoxFloor) {
                 continue;
             const Rest onFloor = setDown(boxFloor, halfExtents, 0, isPolyhedron);
             for (const float yaw : {0.f, 0.3f}) {
-                SCOPED_TRACE(testing::Message() << (isPolyhedron ? "polyhedron " : "box ") << halfExtents.getX()
-                                                << " on " << ground.name << ", turned " << yaw);
+                SCOPED_TRACE(testing::Message()
+                             << (isPolyhedron ? "polyhedron " : "box ") << halfExtents.getX() << " on "
+                             << ground.name << ", turned " << yaw);
                 const Rest onMesh = setDown(ground, halfExtents, yaw, isPolyhedron);
                 EXPECT_NEAR(onMesh.rise, onFloor.rise, 0.015f);
                 EXPECT_LT(onMesh.fastest, 0.2f);
@@ -127,8 +128,8 @@ bool dropIsLost(const Ground& ground, const Vector& halfExtents, const Frame& tu
 // triangle's face within a step. Pushed out along the shallowest way, it would go on through; as off a
 // floor, it goes back the way it came.
 TEST(MeshLandings, PlanksAndPlatesDroppedAtATiltLandOnTheMesh) {
-    const Ground grounds[] = {{"2 m cells", 2}, {"0.5 m cells", 0.5f}, {"field of 0.5 m cells", 0.5f, true},
-                              {"0.1 m cells", 0.1f}};
+    const Ground grounds[] = {
+        {"2 m cells", 2}, {"0.5 m cells", 0.5f}, {"field of 0.5 m cells", 0.5f, true}, {"0.1 m cells", 0.1f}};
     constexpr int dropCount = 12;
     for (const bool isPolyhedron : {false, true}) {
         for (const Ground& ground : grounds) {
@@ -168,9 +169,10 @@ TEST(MeshLandings, APlankThatPivotsOntoItsFarEndRestsAsOnABoxFloor) {
 }
 
 TEST(MeshLandings, CratesDroppedOnFineCellsAreNeverLost) {
-    const Ground grounds[] = {{"0.125 m cells", 0.125f, false, 6}, {"field of 0.125 m cells", 0.125f, true, 6}};
-    const Vector turns[] = {{}, {0.3f, 0, 0}, {0, 0, 0.785f}, {0.615f, 0.785f, 0}, {0.2f, 0.5f, 0.9f},
-                            {1.1f, 0.3f, 0.4f}};
+    const Ground grounds[] = {{"0.125 m cells", 0.125f, false, 6},
+                              {"field of 0.125 m cells", 0.125f, true, 6}};
+    const Vector turns[] = {
+        {}, {0.3f, 0, 0}, {0, 0, 0.785f}, {0.615f, 0.785f, 0}, {0.2f, 0.5f, 0.9f}, {1.1f, 0.3f, 0.4f}};
     for (const bool isPolyhedron : {false, true}) {
         for (const Ground& ground : grounds) {
             std::mt19937 random(99);
