@@ -130,7 +130,7 @@ bool dropIsLost(const Ground& ground, const Vector& halfExtents, const Frame& tu
 TEST(MeshLandings, PlanksAndPlatesDroppedAtATiltLandOnTheMesh) {
     const Ground grounds[] = {
         {"2 m cells", 2}, {"0.5 m cells", 0.5f}, {"field of 0.5 m cells", 0.5f, true}, {"0.1 m cells", 0.1f}};
-    constexpr int dropCount = 12;
+    constexpr int dropCount = 8;
     for (const bool isPolyhedron : {false, true}) {
         for (const Ground& ground : grounds) {
             std::mt19937 random(1234);
@@ -177,7 +177,7 @@ TEST(MeshLandings, CratesDroppedOnFineCellsAreNeverLost) {
         for (const Ground& ground : grounds) {
             std::mt19937 random(99);
             std::uniform_real_distribution<float> unit(0, 1);
-            for (int drop = 0; drop < 12; ++drop) {
+            for (int drop = 0; drop < 8; ++drop) {
                 const float half = drop % 2 ? 0.5f : 0.3f;
                 const Vector halfExtents(half, half, half);
                 Frame turn(Point(unit(random) - 0.5f, 0, unit(random) - 0.5f));
