@@ -71,8 +71,8 @@ public:
     /// Ends the reports of a step.
     void finish() {}
 
-    /// Gives every contact these elements and adds it to its module's step, in their order from the contact
-    /// `first`, modulo their number, round to the one before it.
+    /// Gives every contact these elements and adds it to its module's step, in their order, but starting at
+    /// contact `first` (modulo their number) and wrapping round to the one before it.
     void handOver(RBElement* element1, RBElement* element2, unsigned first = 0) const;
 
     /// For a sphere or a capsule, whose contacts roll away from under it: slides each contact with an error

@@ -53,7 +53,7 @@ protected:
         m_triangles.reportClosestFeature(RBTriangleContactManager::Feature::Face, 0, distance);
     }
 
-    /// Adds the contacts to the step.
+    /// Adds the contacts to the step, starting each step with the one after the one it started with last.
     void finish();
 
     /// The normal of the current triangle, in world space.
