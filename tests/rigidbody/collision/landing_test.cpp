@@ -208,12 +208,14 @@ float stackCreep(const Ground& ground, int count) {
 // A solver that takes a body's contacts in a fixed order loads the first more, and tilts a stack's bottom box
 // by a fraction of a milliradian, down which the boxes above it creep.
 TEST(MeshLandings, StacksCreepNoMoreThanOnABoxFloor) {
-    // Over a range of starting places, the top of five boxes creeps up to 1 cm on a box floor.
+    // Over a range of starting places, the top of five boxes creeps up to 1 cm on a box floor. Pass order,
+    // which follows heap addresses, moves it by a few millimetres either way.
     constexpr float floorCreep = 0.01f;
+    constexpr float passOrderSlack = 0.005f;
     for (const Ground& ground : {Ground{"0.5 m cells", 0.5f}, Ground{"field of 0.5 m cells", 0.5f, true}}) {
         for (const int count : {3, 5}) {
             SCOPED_TRACE(testing::Message() << count << " boxes on " << ground.name);
-            EXPECT_LT(stackCreep(ground, count), floorCreep + 0.005f);
+            EXPECT_LT(stackCreep(ground, count), floorCreep + passOrderSlack);
         }
     }
 }

@@ -292,7 +292,8 @@ void RBTriangleContactManager::insertCandidates() {
         return candidate.feature != Feature::Face && voided.contains(candidate.featureId);
     });
 
-    // Rounding, or features that share an id, can make the triangles void each other all round.
+    // Rounding, or features that share an id, can make the triangles void each other all round. Having kept
+    // none, remove_if has moved none, so all the candidates are still in place.
     if (kept == candidates.begin() && !candidates.isEmpty()) {
         insert(
             *std::min_element(candidates.begin(), candidates.end(), [](const Contact& a, const Contact& b) {
