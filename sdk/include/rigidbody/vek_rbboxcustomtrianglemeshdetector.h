@@ -8,7 +8,10 @@ namespace vek {
 ///
 /// A triangle that is apart from the box gives their closest points, or where the box's face or edge lies
 /// flush over the triangle's face, the corners of it that do. One that overlaps it gives a patch of contacts
-/// along the axis of least penetration. Four contacts with nearly the same normal are kept.
+/// along the axis of least penetration. A box whose deepest part over the triangle has come through the
+/// triangle's face in this step, from in front, or that already has a contact along the face's normal, is
+/// pushed back out along that normal instead, as off a floor, even if it has passed wholly through. Four
+/// contacts with nearly the same normal are kept.
 class VEK_API RBBoxCustomTriangleMeshDetector : public RBCustomTriangleMeshCollisionDetector {
     VEK_ITEM(RBBoxCustomTriangleMeshDetector, RBCustomTriangleMeshCollisionDetector, 2069)
 

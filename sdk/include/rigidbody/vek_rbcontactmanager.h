@@ -33,6 +33,9 @@ public:
         RBContactConstraint* constraint = nullptr;
     };
 
+    /// Contacts whose normals lie within this cosine of each other form one patch.
+    static constexpr float samePatchCosine = 0.99f;
+
     RBContactManager();
     ~RBContactManager();
 
@@ -68,8 +71,9 @@ public:
     /// Ends the reports of a step.
     void finish() {}
 
-    /// Gives every contact these elements and adds it to its module's step.
-    void handOver(RBElement* element1, RBElement* element2) const;
+    /// Gives every contact these elements and adds it to its module's step, in their order, but starting at
+    /// contact `first` (modulo their number) and wrapping round to the one before it.
+    void handOver(RBElement* element1, RBElement* element2, unsigned first = 0) const;
 
     /// For a sphere or a capsule, whose contacts roll away from under it: slides each contact with an error
     /// below `tolerance` along its plane, until its normal passes through the nearest point of `core`. That

@@ -53,8 +53,15 @@ protected:
         m_triangles.reportClosestFeature(RBTriangleContactManager::Feature::Face, 0, distance);
     }
 
-    /// Adds the contacts to the step.
+    /// Adds the contacts to the step, starting each step with the one after the one it started with last.
     void finish();
+
+    /// The normal of the current triangle, in world space.
+    Direction getCurrentNormal() const;
+
+    /// Whether the pair has a contact whose normal lies within `RBContactManager::samePatchCosine` of
+    /// `normal`, in world space.
+    bool hasContactAlong(const Direction& normal) const;
 
     /// The direction from a point of the current triangle to a point of the shape's core, both in world
     /// space; the triangle's normal if they coincide.
@@ -72,6 +79,12 @@ protected:
         m_triangles.getContactManager()->setMaximumContactCount(count);
     }
 
+    /// How far a point of the shape, given in the shape's frame, has come against the mesh in this step, to
+    /// first order in the step, in the shape's frame.
+    static Vector getObjectTravel(const Point& point) {
+        return s_objectShift + s_objectTurn.cross(Vector(point));
+    }
+
     static const Frame& getTriangleFrame() { return s_triangleFrame; }
     static const Frame& getObjectFrame() { return s_objectFrame; }
     static const Frame& getObjectInTriangleFrame() { return s_objectInTriangleFrame; }
@@ -86,14 +99,23 @@ protected:
     static float s_timeStep;
     /// @}
 
+    /// The shape's movement against the mesh in this step, in the shape's frame: how far its origin has come,
+    /// and the angle by which it has turned, as a vector along the axis.
+    /// @{
+    static Vector s_objectShift;
+    static Vector s_objectTurn;
+    /// @}
+
 private:
     void forgetDistancesAfterJump();
     AABB getSweptBox(float dt) const;
-    Direction getCurrentNormal() const;
+    static void measureTravel(const RigidBody& mesh, const RigidBody& shape, float dt);
 
     RBTriangleContactManager m_triangles;
     RBShapeWatch m_shape;
     RBPlacementWatch m_placements;
+    /// The contact that the step hands over first, modulo their number.
+    unsigned m_firstContact = 0;
 };
 
 } // namespace vek

@@ -19,8 +19,10 @@ namespace vek {
 ///
 /// A triangle is handed out only when the shape may have covered the distance last reported for it. A contact
 /// on an edge or a vertex is dropped when a neighbouring triangle has a closer feature, and one on a flat
-/// edge or vertex takes the face's normal, so that shapes slide over the seams of a mesh. All managers share
-/// the state of a step: one must finish before the next begins. A copy has neither triangles nor contacts.
+/// edge or vertex takes the face's normal, so that shapes slide over the seams of a mesh. Where a patch of
+/// nearly the same normal has more candidates than the contact manager keeps, those that touch come first,
+/// and of them those that enclose the widest area, over all the triangles. All managers share the state of a
+/// step: one must finish before the next begins. A copy has neither triangles nor contacts.
 class VEK_API RBTriangleContactManager {
     VEK_ALLOCATED(RBTriangleContactManager)
 

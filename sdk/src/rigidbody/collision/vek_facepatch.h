@@ -1,6 +1,7 @@
 #pragma once
 
 #include "rigidbody/collision/vek_slabclipping.h"
+#include "rigidbody/collision/vek_widestpoints.h"
 #include "rigidbody/vek_rbconvexpolyhedrongeometry.h"
 #include "vek_frame.h"
 
@@ -43,23 +44,18 @@ inline ClipPolygon placeCorners(const RBConvexPolyhedronGeometry::Face& face, co
 }
 
 /// Keeps at most `patchSize` corners of a patch that faces along `normal`, so that the contact manager, which
-/// keeps no more, need not trade one for another in every step: the deepest, the farthest from it, and the
-/// farthest on either side of the line between those two.
+/// keeps no more, need not trade one for another in every step: those that enclose the widest area, in order
+/// around it.
 inline void keepWidestCorners(ClipPolygon& patch, const Direction& normal) {
     if (patch.getCount() <= static_cast<int>(patchSize))
         return;
-    const auto farthest = [&](auto measure) {
-        return *std::max_element(patch.begin(), patch.end(),
-                                 [&](const Point& a, const Point& b) { return measure(a) < measure(b); });
-    };
-    const Point deepest = farthest([&](const Point& corner) { return -normal.dot(corner); });
-    const Point across = farthest([&](const Point& corner) { return (corner - deepest).getLengthSquared(); });
-    const Vector side = normal.cross(across - deepest);
-    const Point left = farthest([&](const Point& corner) { return side.dot(corner - deepest); });
-    const Point right = farthest([&](const Point& corner) { return -side.dot(corner - deepest); });
-    patch.clear();
-    for (const Point& corner : {deepest, left, across, right})
-        patch.append(corner);
+    moveWidestToFront(
+        patch.begin(), static_cast<unsigned>(patch.getCount()), patchSize, normal,
+        [](const Point& corner) { return corner; }, [&](const Point& corner) { return normal.dot(corner); });
+    ClipPolygon widest;
+    for (int corner = 0; corner < static_cast<int>(patchSize); ++corner)
+        widest.append(patch[corner]);
+    patch = widest;
 }
 
 } // namespace vek

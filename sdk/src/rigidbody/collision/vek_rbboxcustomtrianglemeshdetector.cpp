@@ -153,6 +153,25 @@ Overlap overlapAtEdges(const RBBoxGeometry& box, const Triangle& triangle, int b
     return overlap;
 }
 
+/// A box whose deepest part over the triangle has passed through the triangle's face in this step, from in
+/// front of it, goes back out along the face's normal, as it does off a floor, and so does one that
+/// `isBeingPushedOut` along it. The triangle has no depth, so once the box is through, the shallowest way out
+/// may lie through it, and then on. `travel(point)` gives how far a point of the box has come in the step;
+/// all is in the box's frame.
+template <typename Travel>
+std::optional<Overlap> findWayBack(const RBBoxGeometry& box, const RBTriangle& triangle, Travel travel,
+                                   bool isBeingPushedOut) {
+    Overlap overlap = overlapAtTriangleFace(box, triangle, -1);
+    const Direction faceNormal = triangle.getTriangle().getNormal();
+    const Point& onPlane = triangle.getTriangle().getOrigin();
+    const bool hasPassedThrough =
+        std::any_of(overlap.points.begin(), overlap.points.end(), [&](const Point& point) {
+            const float height = faceNormal.dot(point - onPlane);
+            return height < 0 && (isBeingPushedOut || height >= faceNormal.dot(travel(point)));
+        });
+    return hasPassedThrough ? std::optional(overlap) : std::nullopt;
+}
+
 Overlap findOverlap(const RBBoxGeometry& box, const RBTriangle& triangle, int signedAxis) {
     const int axis = std::abs(signedAxis);
     const float side = signedAxis < 0 ? -1 : 1;
@@ -231,18 +250,28 @@ void RBBoxCustomTriangleMeshDetector::testTriangle(const RBTriangle& triangle, f
         Point(), maxIterations, true);
 
     const auto& box = getGeometry2<RBBoxGeometry>();
+    const auto travel = [](const Point& corner) { return getObjectTravel(corner); };
     std::optional<Overlap> overlap;
     if (gjk.overlaps()) {
         const RBTriangle inBoxFrame = placeInFrame(triangle, s_objectInTriangleFrame);
-        overlap = findOverlap(box, inBoxFrame, findSeparatingAxis(inBoxFrame, Vector(box.getCorner())));
+        overlap = findWayBack(box, inBoxFrame, travel, hasContactAlong(getCurrentNormal()));
+        if (!overlap)
+            overlap = findOverlap(box, inBoxFrame, findSeparatingAxis(inBoxFrame, Vector(box.getCorner())));
     } else if (const auto points =
                    findWitnessPoints(gjk, s_triangleFrame, s_objectFrame, getCollisionEpsilon())) {
         // A triangle farther than the shapes can come in this step gives no contact, only its distance.
         const float distance = points->normal.dot(points->onB - points->onA);
         const Point nearest = points->onA - points->normal * (witnessLiftShare * getCollisionEpsilon());
         if (distance <= s_maximumMovement) {
-            overlap = findFootprint(box, triangle, s_objectInTriangleFrame, s_objectFrame, nearest,
-                                    s_objectFrame.transformToLocal(points->normal));
+            // A box behind a face may have passed wholly through it in this step.
+            if (const Direction faceNormal = getCurrentNormal(); faceNormal.dot(points->normal) < 0) {
+                overlap = findWayBack(box, placeInFrame(triangle, s_objectInTriangleFrame), travel,
+                                      hasContactAlong(faceNormal));
+            }
+            if (!overlap) {
+                overlap = findFootprint(box, triangle, s_objectInTriangleFrame, s_objectFrame, nearest,
+                                        s_objectFrame.transformToLocal(points->normal));
+            }
         }
         if (!overlap)
             reportClosestPoint(points->onA, points->onB, points->normal);

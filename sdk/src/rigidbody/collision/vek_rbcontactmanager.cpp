@@ -105,7 +105,6 @@ void RBContactManager::insertContact(const Point& point1, const Point& point2, c
 
 RBContactManager::RBManagedContact* RBContactManager::findContactToReuse(const Point& point,
                                                                          const Direction& normal) {
-    constexpr float samePatchCosine = 0.99f;
     unsigned patchSize = 0;
     RBManagedContact* nearest = nullptr;
     float nearestSquared = 0;
@@ -146,9 +145,10 @@ RBContactManager::RBManagedContact* RBContactManager::createContact(RigidBody* b
     return &m_contacts.getLast();
 }
 
-void RBContactManager::handOver(RBElement* element1, RBElement* element2) const {
-    for (const RBManagedContact& contact : m_contacts) {
-        RBContactConstraint* row = contact.constraint;
+void RBContactManager::handOver(RBElement* element1, RBElement* element2, unsigned first) const {
+    const unsigned count = m_contacts.getCount();
+    for (unsigned index = 0; index < count; ++index) {
+        RBContactConstraint* row = m_contacts[(first + index) % count].constraint;
         row->setElement1(element1);
         row->setElement2(element2);
         if (RigidBodyModule* module = row->getBody1()->getRigidBodyModule())

@@ -89,17 +89,22 @@ void RBConvexPolyhedronCustomTriangleMeshDetector::testTriangle(const Polyhedron
                                                         gjkIterationLimit(polyhedron, 3), true);
     m_cachedSupport.set(polyhedron, gjk.s_hintA);
 
+    const auto inPolyhedronFrame = [&] {
+        return s_objectInTriangleFrame.transformToLocal(clipped.getRBTriangle().getTriangle());
+    };
     if (gjk.overlaps())
-        handlePenetration(polyhedron,
-                          s_objectInTriangleFrame.transformToLocal(clipped.getRBTriangle().getTriangle()));
+        handlePenetration(polyhedron, inPolyhedronFrame(), false);
     else if (const auto closest =
                  findWitnessPoints(gjk, s_objectFrame, s_triangleFrame, getCollisionEpsilon())) {
         const float distance = closest->normal.dot(closest->onB - closest->onA);
         const Point nearest = closest->onB + closest->normal * (witnessLiftShare * getCollisionEpsilon());
-        // A triangle farther than the shapes can come in this step gives no contact, only its distance.
+        // A triangle farther than the shapes can come in this step gives no contact, only its distance. A
+        // polyhedron behind a face may have passed wholly through it in this step.
         if (!(distance <= s_maximumMovement) ||
-            !reportFootprint(polyhedron, clipped.getRBTriangle(), s_triangleFrame.transformToLocal(nearest),
-                             -closest->normal, distance))
+            !((getCurrentNormal().dot(closest->normal) > 0 &&
+               handlePenetration(polyhedron, inPolyhedronFrame(), true)) ||
+              reportFootprint(polyhedron, clipped.getRBTriangle(), s_triangleFrame.transformToLocal(nearest),
+                              -closest->normal, distance)))
             reportClosestPoint(closest->onB, closest->onA, -closest->normal);
     }
 }
@@ -149,21 +154,35 @@ bool RBConvexPolyhedronCustomTriangleMeshDetector::reportFootprint(const Polyhed
     return true;
 }
 
-/// The triangle is in the polyhedron's frame.
-void RBConvexPolyhedronCustomTriangleMeshDetector::handlePenetration(const Polyhedron& polyhedron,
-                                                                     const Triangle& triangle) {
+/// The triangle is in the polyhedron's frame. A polyhedron that `isThrough` lies wholly behind the triangle's
+/// plane. True if it reports a contact.
+///
+/// The lesser part of a polyhedron is the one that has gone through, unless its deepest point behind the
+/// face has passed through it in this step from in front, or the polyhedron is being pushed out along the
+/// face's normal already: then it goes back out along the normal, as it does off a floor. The triangle has no
+/// depth, so once a polyhedron is through, the shallowest way out may lie through it, and then on.
+bool RBConvexPolyhedronCustomTriangleMeshDetector::handlePenetration(const Polyhedron& polyhedron,
+                                                                     const Triangle& triangle,
+                                                                     bool isThrough) {
     const Direction faceNormal = triangle.getNormal();
     const auto [front, back] = findExtremes(polyhedron, triangle, faceNormal);
-    if (front.distance == 0 || back.distance == 0 || front.distance == back.distance)
-        return;
+    if (back.distance == 0)
+        return false;
+    const bool isComingBack = -back.distance >= faceNormal.dot(getObjectTravel(back.point)) ||
+                              hasContactAlong(s_objectFrame.transformToParent(faceNormal));
+    if (isThrough && !isComingBack)
+        return false;
+    if (!isComingBack && (front.distance == 0 || front.distance == back.distance))
+        return false;
 
     // The lesser part is the one that has gone through.
-    const bool mostlyInFront = back.distance < front.distance;
+    const bool mostlyInFront = isComingBack || back.distance < front.distance;
     const Extreme& deepest = mostlyInFront ? back : front;
     const Direction normal = s_objectFrame.transformToParent(mostlyInFront ? faceNormal : -faceNormal);
     const Point point = s_objectFrame.transformToParent(deepest.point);
     const float margin = 0.5f * getCollisionEpsilon();
     reportClosestPoint(point + normal * (margin + deepest.distance), point - normal * margin, normal);
+    return true;
 }
 
 } // namespace vek

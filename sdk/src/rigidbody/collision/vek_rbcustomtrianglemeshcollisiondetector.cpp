@@ -1,5 +1,7 @@
 #include "rigidbody/vek_rbcustomtrianglemeshcollisiondetector.h"
 
+#include "rigidbody/vek_rbcontactconstraint.h"
+
 namespace vek {
 
 Frame RBCustomTriangleMeshCollisionDetector::s_triangleFrame;
@@ -7,6 +9,8 @@ Frame RBCustomTriangleMeshCollisionDetector::s_objectFrame;
 Frame RBCustomTriangleMeshCollisionDetector::s_objectInTriangleFrame;
 float RBCustomTriangleMeshCollisionDetector::s_maximumMovement = 0;
 float RBCustomTriangleMeshCollisionDetector::s_timeStep = 0;
+Vector RBCustomTriangleMeshCollisionDetector::s_objectShift;
+Vector RBCustomTriangleMeshCollisionDetector::s_objectTurn;
 
 RBCustomTriangleMeshCollisionDetector::RBCustomTriangleMeshCollisionDetector() {
     announce();
@@ -54,6 +58,7 @@ void RBCustomTriangleMeshCollisionDetector::onInteract(float dt) {
         m_triangles.voidTriangleDistances();
     }
 
+    measureTravel(*getRigidBody1(), *getRigidBody2(), dt);
     const AABB box = getSweptBox(dt);
     s_maximumMovement = getCollisionEpsilon();
     const auto addMovement = [dt](const RigidBody& body, float leverArm) {
@@ -68,6 +73,17 @@ void RBCustomTriangleMeshCollisionDetector::onInteract(float dt) {
 void RBCustomTriangleMeshCollisionDetector::forgetDistancesAfterJump() {
     if (m_placements.noticeJump(*getRBElement1(), *getRBElement2()))
         m_triangles.voidTriangleDistances();
+}
+
+// The velocity of a point x of the shape against the mesh is u + (w2 - w1) × (x - o), with u the difference
+// of the two bodies' velocities at the shape's origin o.
+void RBCustomTriangleMeshCollisionDetector::measureTravel(const RigidBody& mesh, const RigidBody& shape,
+                                                          float dt) {
+    const Point& origin = s_objectFrame.getOrigin();
+    const Vector velocity = shape.getGlobalPointVelocity(origin) - mesh.getGlobalPointVelocity(origin);
+    s_objectShift = s_objectFrame.transformToLocal(velocity * dt);
+    s_objectTurn =
+        s_objectFrame.transformToLocal((shape.getAngularVelocity() - mesh.getAngularVelocity()) * dt);
 }
 
 /// The shape's box over this step, in the mesh's frame.
@@ -87,6 +103,14 @@ AABB RBCustomTriangleMeshCollisionDetector::getSweptBox(float dt) const {
 Direction RBCustomTriangleMeshCollisionDetector::getCurrentNormal() const {
     return s_triangleFrame.transformToParent(
         m_triangles.getCurrentTriangle()->getRBTriangle().getTriangle().getNormal());
+}
+
+bool RBCustomTriangleMeshCollisionDetector::hasContactAlong(const Direction& normal) const {
+    for (unsigned index = 0; index < m_triangles.getContactCount(); ++index) {
+        if (normal.dot(m_triangles.getContact(index)->getAxis1()) > RBContactManager::samePatchCosine)
+            return true;
+    }
+    return false;
 }
 
 Direction RBCustomTriangleMeshCollisionDetector::getNormalBetween(const Point& onTriangle,
@@ -114,7 +138,10 @@ void RBCustomTriangleMeshCollisionDetector::reportClosestPoint(const Point& poin
 
 void RBCustomTriangleMeshCollisionDetector::finish() {
     m_triangles.finish(s_timeStep);
-    m_triangles.getContactManager()->handOver(getRBElement1(), getRBElement2());
+    // The solver takes the rows one after the other, and the first of them take more of the load. In a fixed
+    // order, that tilts a body lying on several contacts to one side, and the bodies stacked on it creep
+    // down the tilt. Each taken first in turn, the contacts share the load evenly.
+    m_triangles.getContactManager()->handOver(getRBElement1(), getRBElement2(), m_firstContact++);
 }
 
 void RBCustomTriangleMeshCollisionDetector::collectConstraints(Array<RBConstraint*>* contacts) {

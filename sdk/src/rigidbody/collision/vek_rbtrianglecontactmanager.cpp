@@ -1,6 +1,9 @@
 #include "rigidbody/vek_rbtrianglecontactmanager.h"
 
+#include "rigidbody/collision/vek_widestpoints.h"
 #include "rigidbody/vek_rbelement.h"
+#include "rigidbody/vek_rigidbody.h"
+#include "rigidbody/vek_rigidbodymodule.h"
 #include "vek_flushableobjectagent.h"
 #include "vek_remotedebug.h"
 
@@ -54,6 +57,15 @@ bool leansOverFlatFeature(const RBTriangle& triangle, const Vector& lean) {
     const unsigned topEdge = top + next - 1;
     return triangle.isVertexFlat(top) || (isOverEdge && triangle.isEdgeFlat(topEdge));
 }
+
+/// Along the candidate's normal, from the triangle to the shape.
+float getGap(const RBTriangleContactManager::Contact& candidate) {
+    return candidate.normal.dot(candidate.point2 - candidate.point1);
+}
+
+/// Candidates within this share of the collision epsilon of the deepest touch the shape as it does: half of
+/// it is the gap at which shapes rest.
+constexpr float touchingShare = 0.5f;
 
 } // namespace
 
@@ -272,25 +284,56 @@ void RBTriangleContactManager::finish(float dt) {
 }
 
 void RBTriangleContactManager::insertCandidates() {
-    const Array<Contact>& candidates = getContacts();
+    Array<Contact>& candidates = getContacts();
     VoidedFeatures edges(getVoidedEdges());
     VoidedFeatures vertices(getVoidedVertices());
-
-    bool allVoided = true;
-    for (const Contact& candidate : candidates) {
+    Contact* const kept = std::remove_if(candidates.begin(), candidates.end(), [&](const Contact& candidate) {
         VoidedFeatures& voided = candidate.feature == Feature::Edge ? edges : vertices;
-        if (candidate.feature == Feature::Face || !voided.contains(candidate.featureId)) {
-            insert(candidate);
-            allVoided = false;
-        }
-    }
+        return candidate.feature != Feature::Face && voided.contains(candidate.featureId);
+    });
 
-    // Rounding, or features that share an id, can make the triangles void each other all round.
-    if (allVoided && !candidates.isEmpty()) {
+    // Rounding, or features that share an id, can make the triangles void each other all round. Having kept
+    // none, remove_if has moved none, so all the candidates are still in place.
+    if (kept == candidates.begin() && !candidates.isEmpty()) {
         insert(
             *std::min_element(candidates.begin(), candidates.end(), [](const Contact& a, const Contact& b) {
                 return a.point1.getSquaredDistanceTo(a.point2) < b.point1.getSquaredDistanceTo(b.point2);
             }));
+        return;
+    }
+
+    // A shape on many triangles has more candidates than its patch keeps contacts. Those that are kept
+    // must hold it all, wherever they came from, or it tips over the part of it that has none. Those that
+    // touch come first: the others, farther off, only stop it from coming closer.
+    const RigidBodyModule* module = getTriangleBody()->getRigidBodyModule();
+    if (!module)
+        return;
+    const unsigned limit = std::max(m_contactManager.getMaximumContactCount(), 1u);
+    const float touching = touchingShare * module->getCollisionEpsilon();
+    const auto pointOf = [](const Contact& candidate) {
+        return candidate.point1.getMidpointTo(candidate.point2);
+    };
+    for (Contact* patch = candidates.begin(); patch != kept;) {
+        const Direction normal = patch->normal;
+        Contact* const patchEnd = std::partition(patch + 1, kept, [&](const Contact& candidate) {
+            return normal.dot(candidate.normal) > RBContactManager::samePatchCosine;
+        });
+        const auto count = static_cast<unsigned>(patchEnd - patch);
+        if (count > limit) {
+            const float deepest = getGap(*std::min_element(
+                patch, patchEnd, [](const Contact& a, const Contact& b) { return getGap(a) < getGap(b); }));
+            Contact* const touchingEnd = std::partition(patch, patchEnd, [&](const Contact& candidate) {
+                return getGap(candidate) <= deepest + touching;
+            });
+            const auto touchingCount = static_cast<unsigned>(touchingEnd - patch);
+            moveWidestToFront(patch, touchingCount, limit, normal, pointOf, getGap);
+            if (touchingCount < limit)
+                moveWidestToFront(touchingEnd, count - touchingCount, limit - touchingCount, normal, pointOf,
+                                  getGap);
+        }
+        std::for_each(patch, patch + std::min(count, limit),
+                      [&](const Contact& candidate) { insert(candidate); });
+        patch = patchEnd;
     }
 }
 
