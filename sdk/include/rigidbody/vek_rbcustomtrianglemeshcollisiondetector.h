@@ -53,7 +53,8 @@ protected:
         m_triangles.reportClosestFeature(RBTriangleContactManager::Feature::Face, 0, distance);
     }
 
-    /// Adds the contacts to the step, starting each step with the one after the one it started with last.
+    /// Adds the contacts to the step. Every 30 steps it starts with the one after the one it started with
+    /// before.
     void finish();
 
     /// The normal of the current triangle, in world space.
@@ -114,8 +115,8 @@ private:
     RBTriangleContactManager m_triangles;
     RBShapeWatch m_shape;
     RBPlacementWatch m_placements;
-    /// The contact that the step hands over first, modulo their number.
-    unsigned m_firstContact = 0;
+    /// The steps that have handed contacts over, which give the contact handed over first.
+    unsigned m_handOvers = 0;
 };
 
 } // namespace vek
