@@ -141,8 +141,8 @@ void RBCustomTriangleMeshCollisionDetector::finish() {
     // The solver takes the rows one after the other, and the first of them take more of the load. In a fixed
     // order, that tilts a body lying on several contacts to one side, and the bodies stacked on it creep
     // down the tilt. Each taken first in turn, the contacts share the load evenly. An order changed every
-    // step shifts a resting body's friction between its contacts every step, so that it slips a little on
-    // a slope or a turning platform: each order is kept for a while.
+    // step moves a resting body's friction between its contacts every step, and on a slope the body slips a
+    // little each time: each order is kept for a while.
     constexpr unsigned stepsPerOrder = 30;
     m_triangles.getContactManager()->handOver(getRBElement1(), getRBElement2(),
                                               m_handOvers++ / stepsPerOrder);
