@@ -29,6 +29,9 @@ constexpr float manifoldSpread = 0.1f;
 /// The cosine of the angle within which the normals of a manifold count as one.
 constexpr float flatManifold = 0.9998f;
 
+/// How many steps the surface of a turning body that the solver does not move is taken on by fast friction.
+constexpr float surfaceLag = 1.5f;
+
 // The solver data of a body or a row is the index of its record plus one, flagged while the solve runs.
 constexpr std::uintptr_t inSolveFlag = 0x80000000;
 constexpr std::uintptr_t indexBits = 0x07FFFFFF;
@@ -507,7 +510,9 @@ inline bool HarvaneSystem::hasForgottenBody(const RowRecord& row) const {
 }
 
 // A body that the solver does not move keeps its velocity, but where it turns, its surface under the other
-// body changes velocity as that body moves on: a rider on a turning platform must be pulled round.
+// body changes velocity as that body moves on: a rider on a turning platform must be pulled round. The points
+// are those of the last set-up, a step behind the bodies, and the rider should follow the surface to the
+// middle of this step's motion, so the surface is taken a step and a half on.
 inline Float4 HarvaneSystem::turningDrift(const RowRecord& contact, const Twist& velocity1,
                                           const Twist& velocity2) const {
     Float4 drift{};
@@ -515,7 +520,7 @@ inline Float4 HarvaneSystem::turningDrift(const RowRecord& contact, const Twist&
         drift -= cross(velocity1.angular, velocity2.linear - velocity1.linear);
     if (m_bodies[contact.bodies[1]].state == State::Static)
         drift += cross(velocity2.angular, velocity1.linear - velocity2.linear);
-    return drift;
+    return drift * splat(surfaceLag * m_settings.dt);
 }
 
 inline Float4 HarvaneSystem::applyContactFriction(const RowRecord& contact) {
@@ -523,7 +528,7 @@ inline Float4 HarvaneSystem::applyContactFriction(const RowRecord& contact) {
     Twist& velocity2 = m_schedule.getVelocity(contact.bodies[1]);
     // The velocities already hold what the step's accelerations will add.
     const Float4 deficit = contact.surfaceVelocity - relativeVelocity(contact, velocity1, velocity2) -
-                           turningDrift(contact, velocity1, velocity2) * splat(m_settings.dt);
+                           turningDrift(contact, velocity1, velocity2);
     const Float4 slip = deficit - contact.axis * dot(deficit, contact.axis);
     const float slipSquared = dot(slip, slip);
     if (!(slipSquared > minimumSlip * minimumSlip))
@@ -610,7 +615,7 @@ void HarvaneSystem::applyManifoldFriction(unsigned first) {
     const Twist velocity1 = withoutTipping(m_schedule.getVelocity(centre.bodies[0]));
     const Twist velocity2 = withoutTipping(m_schedule.getVelocity(centre.bodies[1]));
     const Float4 deficit = centre.surfaceVelocity - relativeVelocity(centre, velocity1, velocity2) -
-                           turningDrift(centre, velocity1, velocity2) * splat(m_settings.dt);
+                           turningDrift(centre, velocity1, velocity2);
     const Float4 slip = deficit - normal * dot(deficit, normal);
     const float slipSpeed = std::sqrt(dot(slip, slip));
 

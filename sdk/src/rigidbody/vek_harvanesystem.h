@@ -141,6 +141,8 @@ private:
     Twist queuedGain(const RigidBody& body) const;
     bool hasForgottenBody(const RowRecord& row) const;
     Float4 applyContactFriction(const RowRecord& contact);
+    /// How far the surface of a turning body that the solver does not move gets from the velocity at the
+    /// contact's point by the time that the other body's motion should match it.
     Float4 turningDrift(const RowRecord& contact, const Twist& velocity1, const Twist& velocity2) const;
 
     /// Whether `b` is a contact of the same two bodies as the contact `a`.

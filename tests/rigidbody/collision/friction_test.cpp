@@ -115,7 +115,8 @@ TEST(Friction, ACrateSlidesPastItsFrictionAngleAsTheClosedFormHasIt) {
 }
 
 // A cube 2.13 from the axis of a platform turned at 0.6 rad/s needs 0.77 m/s² of the 8 that friction
-// gives: it goes round where it was put.
+// gives: it goes round where it was put, after slipping for the 10 steps that friction takes to bring it up
+// to speed.
 TEST(Friction, ARiderOnATurningPlatformKeepsItsPlace) {
     for (const bool isMesh : {false, true}) {
         SCOPED_TRACE(isMesh ? "mesh" : "box");
@@ -135,7 +136,7 @@ TEST(Friction, ARiderOnATurningPlatformKeepsItsPlace) {
             platform->setFrameWithDynamics(pose, dt, true);
             world.step();
         }
-        EXPECT_NEAR(radius(), start, 0.05f);
+        EXPECT_NEAR(radius(), start, 0.015f);
         EXPECT_NEAR(rider->getAngularVelocity().getY(), 0.6f, 0.01f);
     }
 }
