@@ -560,12 +560,12 @@ inline Float4 HarvaneSystem::applyContactFriction(const RowRecord& contact) {
 void HarvaneSystem::applyManifoldFriction(unsigned first) {
     const unsigned end = m_rows[first].manifoldEnd;
     const Float4 normal = m_rows[first].axis;
-    const Float4 planeX = toFloat4(Vector(Direction(toVector(normal)).getPerpendicular()));
-    const Float4 planeY = cross(normal, planeX);
+    Float4 planeX, planeY;
+    spanPlane(normal, planeX, planeY);
 
     // The points' spread in the plane follows from their second moments about the body's origin.
     float weight = 0, staticBound = 0, dynamicBound = 0, moments[3] = {};
-    Float4 leverArm1{}, leverArm2{}, surfaceVelocity{};
+    Float4 leverArm1{}, surfaceVelocity{};
     unsigned pushing = 0, lastPushing = first;
     bool isFlat = true;
     for (unsigned index = first; index < end; ++index) {
@@ -580,7 +580,6 @@ void HarvaneSystem::applyManifoldFriction(unsigned first) {
         staticBound += contact.staticFriction * push;
         dynamicBound += contact.dynamicFriction * push;
         leverArm1 += contact.leverArms[0] * splat(push);
-        leverArm2 += contact.leverArms[1] * splat(push);
         surfaceVelocity += contact.surfaceVelocity * splat(push);
         const float x = dot(contact.leverArms[0], planeX), y = dot(contact.leverArms[0], planeY);
         moments[0] += push * x * x;
@@ -595,10 +594,15 @@ void HarvaneSystem::applyManifoldFriction(unsigned first) {
         return;
     }
 
-    RowRecord centre = m_rows[first];
+    // What the manifold's friction needs of a record, at the centre.
+    RowRecord centre;
+    centre.axis = normal;
+    centre.bodies[0] = m_rows[first].bodies[0];
+    centre.bodies[1] = m_rows[first].bodies[1];
     const Float4 mean = splat(1 / weight);
+    // The lever arms of a point on the two bodies differ by the same vector for every point.
     centre.leverArms[0] = leverArm1 * mean;
-    centre.leverArms[1] = leverArm2 * mean;
+    centre.leverArms[1] = centre.leverArms[0] + (m_rows[first].leverArms[1] - m_rows[first].leverArms[0]);
     centre.surfaceVelocity = surfaceVelocity * mean;
     const float x = dot(centre.leverArms[0], planeX), y = dot(centre.leverArms[0], planeY);
     const Spread spread{moments[0] / weight - x * x, moments[1] / weight - x * y,
@@ -606,10 +610,13 @@ void HarvaneSystem::applyManifoldFriction(unsigned first) {
 
     Float4 tilts[2];
     const std::span<const Float4> blocked(tilts, blockedTilts(spread, centre, planeX, planeY, tilts));
-    // The normal rows will take out any tipping, which therefore makes no slip.
-    const auto withoutTipping = [blocked](Twist velocity) {
-        for (const Float4 tilt : blocked)
-            velocity.angular -= tilt * splat(dot(velocity.angular, tilt));
+    // The normal rows will take out any tipping, which therefore makes no slip. Two tilts span the plane, and
+    // leave only the turning about the normal.
+    const auto withoutTipping = [blocked, normal](Twist velocity) {
+        if (blocked.size() == 2)
+            velocity.angular = normal * splat(dot(velocity.angular, normal));
+        else if (blocked.size() == 1)
+            velocity.angular -= blocked[0] * splat(dot(velocity.angular, blocked[0]));
         return velocity;
     };
     const Twist velocity1 = withoutTipping(m_schedule.getVelocity(centre.bodies[0]));
@@ -619,10 +626,16 @@ void HarvaneSystem::applyManifoldFriction(unsigned first) {
     const Float4 slip = deficit - normal * dot(deficit, normal);
     const float slipSpeed = std::sqrt(dot(slip, slip));
 
-    // The points share their friction between the slip and the turning, as each point's own slip has both.
     const float radius = std::sqrt(std::max(spread.xx + spread.yy, 0.0f));
     const float turning = dot(velocity2.angular - velocity1.angular, normal);
     const float twistSpeed = std::abs(turning) * radius;
+    if (!(slipSpeed > minimumSlip || twistSpeed > minimumSlip)) {
+        for (unsigned index = first; index < end; ++index)
+            m_rows[index].fastFriction = Float4{};
+        return;
+    }
+
+    // The points share their friction between the slip and the turning, as each point's own slip has both.
     const float slipShare = slipSpeed / std::sqrt(slipSpeed * slipSpeed + twistSpeed * twistSpeed);
     Float4 perPush{};
     if (slipSpeed > minimumSlip) {
@@ -656,12 +669,28 @@ void HarvaneSystem::applyManifoldFriction(unsigned first) {
     }
 
     // Each contact reports its share of the push, and of the moment about the normal.
+    if (momentPerLever == 0) {
+        for (unsigned index = first; index < end; ++index)
+            m_rows[index].fastFriction = perPush * splat(m_rows[index].impulse);
+        return;
+    }
     for (unsigned index = first; index < end; ++index) {
         RowRecord& contact = m_rows[index];
         const Float4 lever = contact.leverArms[0] - centre.leverArms[0];
         contact.fastFriction =
             (perPush + cross(normal, lever) * splat(momentPerLever)) * splat(contact.impulse);
     }
+}
+
+// The basis takes neither a root nor a branch on the axis. With x, y and z the normal's components, s the
+// sign of z and a = -1 / (s + z), it is (1 + s x² a, s x y a, -s x) and (x y a, s + y² a, -y): of length 1
+// and at right angles to each other and to any unit normal.
+void HarvaneSystem::spanPlane(Float4 normal, Float4& x, Float4& y) {
+    const float sign = std::copysign(1.0f, normal[2]);
+    const float a = -1 / (sign + normal[2]);
+    const float b = normal[0] * normal[1] * a;
+    x = Float4{1 + sign * normal[0] * normal[0] * a, sign * b, -sign * normal[0], 0};
+    y = Float4{b, sign + normal[1] * normal[1] * a, -normal[1], 0};
 }
 
 inline void HarvaneSystem::applyImpulse(const RowSchedule::Side& side1, const RowSchedule::Side& side2,

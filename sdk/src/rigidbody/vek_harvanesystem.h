@@ -149,6 +149,8 @@ private:
     static bool sharesManifold(const RowRecord& a, const RowRecord& b);
     /// The contacts from `first`, the first of its manifold that pushed, to its `manifoldEnd`.
     void applyManifoldFriction(unsigned first);
+    /// Two unit vectors that make a right-handed frame with the unit vector `normal`.
+    static void spanPlane(Float4 normal, Float4& x, Float4& y);
     void applyImpulse(const RowSchedule::Side& side1, const RowSchedule::Side& side2, float impulse);
     /// The second moments of a manifold's points about their centre, along the axes x and y of its plane.
     struct Spread {
