@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <span>
 #include <utility>
 
@@ -608,8 +609,16 @@ void HarvaneSystem::applyManifoldFriction(unsigned first) {
     const Spread spread{moments[0] / weight - x * x, moments[1] / weight - x * y,
                         moments[2] / weight - y * y};
 
+    // A body tips about its own origin. That of a body that the solver does not move may be anywhere, as the
+    // middle of a large floor.
+    float armSquared = std::numeric_limits<float>::infinity();
+    for (int side = 0; side < 2; ++side)
+        if (m_bodies[centre.bodies[side]].state != State::Static)
+            armSquared = std::min(armSquared, dot(centre.leverArms[side], centre.leverArms[side]));
     Float4 tilts[2];
-    const std::span<const Float4> blocked(tilts, blockedTilts(spread, centre, planeX, planeY, tilts));
+    const std::span<const Float4> blocked(
+        tilts,
+        blockedTilts(spread, manifoldSpread * manifoldSpread * armSquared, normal, planeX, planeY, tilts));
     // The normal rows will take out any tipping, which therefore makes no slip. Two tilts span the plane, and
     // leave only the turning about the normal.
     const auto withoutTipping = [blocked, normal](Twist velocity) {
@@ -701,14 +710,12 @@ inline void HarvaneSystem::applyImpulse(const RowSchedule::Side& side1, const Ro
         m_schedule.getVelocity(side2.body) += side2.response * splat(impulse);
 }
 
-unsigned HarvaneSystem::blockedTilts(const Spread& spread, const RowRecord& centre, Float4 planeX,
+unsigned HarvaneSystem::blockedTilts(const Spread& spread, float reachSquared, Float4 normal, Float4 planeX,
                                      Float4 planeY, Float4* tilts) {
     // The spread along the principal axes of the points in the plane.
     const float half = (spread.xx + spread.yy) / 2;
     const float offset =
         std::sqrt(std::max(half * half - (spread.xx * spread.yy - spread.xy * spread.xy), 0.0f));
-    const float reachSquared =
-        manifoldSpread * manifoldSpread * dot(centre.leverArms[0], centre.leverArms[0]);
     if (!(half + offset > reachSquared))
         return 0;
     if (half - offset > reachSquared) {
@@ -720,7 +727,7 @@ unsigned HarvaneSystem::blockedTilts(const Spread& spread, const RowRecord& cent
     const float x = spread.xy != 0 ? half + offset - spread.yy : (spread.xx >= spread.yy ? 1.0f : 0.0f);
     const float y = spread.xy != 0 ? spread.xy : (spread.xx >= spread.yy ? 0.0f : 1.0f);
     const Float4 line = planeX * splat(x) + planeY * splat(y);
-    tilts[0] = cross(centre.axis, line / splat(std::sqrt(dot(line, line))));
+    tilts[0] = cross(normal, line / splat(std::sqrt(dot(line, line))));
     return 1;
 }
 

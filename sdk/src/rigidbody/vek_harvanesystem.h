@@ -156,9 +156,10 @@ private:
     struct Spread {
         float xx, xy, yy;
     };
-    /// The axes about which the manifold's normal rows keep the body from tipping: none, one or two.
-    static unsigned blockedTilts(const Spread& spread, const RowRecord& centre, Float4 planeX, Float4 planeY,
-                                 Float4* tilts);
+    /// The axes about which the manifold's normal rows keep the body from tipping: none, one or two. Points
+    /// that spread no further than `reachSquared` (a square) count as one.
+    static unsigned blockedTilts(const Spread& spread, float reachSquared, Float4 normal, Float4 planeX,
+                                 Float4 planeY, Float4* tilts);
     /// The speed that a unit impulse gives a side along its axis, while it cannot turn about `tilts`.
     float stiffCompliance(const RowSchedule::Side& side, std::span<const Float4> tilts) const;
     void storeVelocities();
