@@ -141,7 +141,7 @@ TEST(Friction, ARiderOnATurningPlatformKeepsItsPlace) {
             platform->setFrameWithDynamics(pose, dt, true);
             world.step();
         }
-        EXPECT_NEAR(radius(), start, 0.015f);
+        EXPECT_NEAR(radius(), start, 0.01f);
         EXPECT_NEAR(rider->getAngularVelocity().getY(), 0.6f, 0.01f);
     }
 }
