@@ -6,6 +6,8 @@
 #include "vek_frame.h"
 #include "vek_obb.h"
 
+#include <cmath>
+
 namespace vek {
 
 /// The base of every geometry whose surface is a set of triangles.
@@ -47,6 +49,21 @@ public:
 
     /// The box, in the parent space of `frame`, around the extent box placed there.
     AABB getBoundsAt(const Frame& frame) const { return frame.transformToParent(m_extent).getAABB(); }
+
+    /// How far from the geometry's origin along any axis the library's meshes accept a vertex, and its height
+    /// fields a height: they refuse to load one beyond it or not finite. Within it, the squared length of the
+    /// cross product of two edges, which a triangle's normal needs, stays within single precision, as do the
+    /// boxes and trees around the triangles, so that a vertex never takes its neighbours' contacts with it.
+    static constexpr float coordinateLimit = 0x1p30f;
+
+    /// Whether the number, or every coordinate of the point, is within the `coordinateLimit`.
+    /// @{
+    static bool isWithinCoordinateLimit(double coordinate) { return std::abs(coordinate) <= coordinateLimit; }
+    static bool isWithinCoordinateLimit(const Point& point) {
+        return isWithinCoordinateLimit(point.getX()) && isWithinCoordinateLimit(point.getY()) &&
+               isWithinCoordinateLimit(point.getZ());
+    }
+    /// @}
 
     RBTriangleCache& getTriangleCache() { return m_triangleCache; }
     const RBTriangleCache& getTriangleCache() const { return m_triangleCache; }

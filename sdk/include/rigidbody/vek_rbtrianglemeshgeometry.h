@@ -41,8 +41,9 @@ public:
                            unsigned triangleCount);
 
     /// Copies the vertices (three numbers each, if not points) and three indices for each triangle. Counts
-    /// above the limits, a missing array or an index out of range leave the mesh empty, with an error
-    /// message, and give false.
+    /// above the limits, a missing array, an index out of range, or a vertex that is not finite or lies
+    /// beyond the `coordinateLimit` leave the mesh empty, with an error message, and give false. A mesh
+    /// that its constructor could not load is left so: it has no triangles (`getTriangleCount` is 0).
     /// @{
     bool loadGeometry(const Point* vertices, unsigned vertexCount, const int* triangles,
                       unsigned triangleCount);
@@ -56,7 +57,7 @@ public:
     /// bytes, from one vertex or triangle to the next; an index stride of one index makes a strip, in which
     /// triangle t has the entries t, t + 1 and t + 2. The offset and the scale are three floats each, needed
     /// for quantized vertices only. Fails like `loadGeometry`, except that an index out of range stands for
-    /// the origin.
+    /// the origin. Every vertex is checked here: arrays changed later are the host's to keep sound.
     ///
     /// A clone shares the arrays. A snapshot does not hold them, and gives back an empty mesh.
     bool loadExternalGeometry(void* vertices, unsigned vertexCount, unsigned vertexStride, void* indices,
@@ -170,6 +171,7 @@ private:
         unsigned getIndexSize() const;
         bool isStrip() const { return indexStride == getIndexSize(); }
         Point readVertex(unsigned vertex) const;
+        bool isVertexWithinLimit(unsigned vertex) const;
         unsigned readIndex(unsigned triangle, unsigned corner) const;
     };
 
