@@ -513,6 +513,10 @@ TEST(TriangleMesh, BadInputLeavesItEmpty) {
                   Point());
         EXPECT_EQ(mesh.getAABB().getExtent(), Vector());
         EXPECT_EQ(mesh.getOBB().getExtent(), Vector());
+        // The constructor says so only by what it leaves.
+        EXPECT_EQ(
+            Mesh(input.vertices, input.vertexCount, input.triangles, input.triangleCount).getTriangleCount(),
+            0u);
     }
 }
 
