@@ -12,8 +12,8 @@ namespace vek {
 /// A static mesh of vertices and index triples, either copied or read in place from the host's memory.
 ///
 /// Queries walk a tree of boxes, from which degenerate triangles are left out. A triangle's index is its
-/// position in the index array. Triangles are neighbours where they share vertices whose coordinates are the
-/// same bit for bit (so -0 and +0 differ), whether or not they share their indices
+/// position in the index array. Triangles are neighbours where they share vertices whose coordinates are
+/// equal (-0 and +0 alike), whether or not they share their indices
 /// (`RBTriangle::getFlatFeatures`). Replacing the triangles drops the materials, so set them after loading. A
 /// copy shares only what the host owns.
 class VEK_API RBTriangleMeshGeometry : public RBCustomTriangleMeshGeometry, public AABBTreeMeshProvider {

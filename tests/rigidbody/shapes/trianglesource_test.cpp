@@ -189,15 +189,31 @@ TEST(TriangleSources, MarkTheEdgesAndVerticesWhereTheGroundIsFlat) {
         }
         turned.loadGeometry(points.data(), static_cast<unsigned>(points.size()), corners.data(),
                             mesh.getTriangleCount());
+        // The soup again, with every other triangle's zeros of the other sign.
+        std::vector<Point> signedPoints;
+        std::vector<int> signedCorners;
+        for (unsigned vertex = 0; vertex < soup.getVertexCount(); ++vertex) {
+            Point point = soup.getVertex(vertex);
+            for (int axis = 0; axis < 3; ++axis) {
+                if (vertex / 3 % 2 != 0 && point[axis] == 0)
+                    point.set(axis, std::signbit(point[axis]) ? 0.0f : -0.0f);
+            }
+            signedPoints.push_back(point);
+            signedCorners.push_back(static_cast<int>(vertex));
+        }
+        Mesh signedSoup(signedPoints.data(), soup.getVertexCount(), signedCorners.data(),
+                        soup.getTriangleCount());
         for (const RBCustomTriangleMeshGeometry* source :
              {static_cast<RBCustomTriangleMeshGeometry*>(&field),
               static_cast<RBCustomTriangleMeshGeometry*>(&mesh),
               static_cast<RBCustomTriangleMeshGeometry*>(&soup),
-              static_cast<RBCustomTriangleMeshGeometry*>(&turned)}) {
+              static_cast<RBCustomTriangleMeshGeometry*>(&turned),
+              static_cast<RBCustomTriangleMeshGeometry*>(&signedSoup)}) {
             SCOPED_TRACE(testing::Message() << roof.name << " " << source->getClassName()
-                                            << (source == &turned ? " turned"
-                                                : source == &soup ? " soup"
-                                                                  : ""));
+                                            << (source == &turned       ? " turned"
+                                                : source == &soup       ? " soup"
+                                                : source == &signedSoup ? " soup of signed zeros"
+                                                                        : ""));
             Array<RBTriangle> triangles;
             source->collectTriangles(AABB(Point(), {20, 20, 20}), &triangles, nullptr, nullptr);
             ASSERT_EQ(triangles.getCount(), 32u);
