@@ -280,12 +280,11 @@ bool GjkContext<A, B>::rayCast(const Direction& direction, float* length, Point*
         if (isTouching && refinements < 0)
             refinements = 0;
         if (refinements >= 0) {
-            if (isTouching) {
+            if (isTouching)
                 touchingPoint = interpolate(mask, s_supportA);
-                if (!(squaredDistance > square(castAccuracy)) || mask == GjkSimplex::full)
-                    break;
-            }
-            if (refinements++ == castRefinements)
+            // A full simplex encloses the tip, or is a flat one that only a new search could resolve.
+            if (!(squaredDistance > square(castAccuracy)) || mask == GjkSimplex::full ||
+                refinements++ == castRefinements)
                 break;
         }
         // The limit is a budget, not a verdict: a cast goes on past it while it still comes closer, and one
