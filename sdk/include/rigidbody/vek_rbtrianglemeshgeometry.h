@@ -33,17 +33,20 @@ public:
     static constexpr unsigned maxVertexCount = 65536;
 
     RBTriangleMeshGeometry();
+    /// Loads as `loadGeometry` does. A mesh that it refuses is left without triangles: `getTriangleCount` is
+    /// 0.
+    /// @{
     RBTriangleMeshGeometry(const Point* vertices, unsigned vertexCount, const int* triangles,
                            unsigned triangleCount);
     RBTriangleMeshGeometry(const float* vertices, unsigned vertexCount, const int* triangles,
                            unsigned triangleCount);
     RBTriangleMeshGeometry(const double* vertices, unsigned vertexCount, const int* triangles,
                            unsigned triangleCount);
+    /// @}
 
     /// Copies the vertices (three numbers each, if not points) and three indices for each triangle. Counts
     /// above the limits, a missing array, an index out of range, or a vertex that is not finite or lies
-    /// beyond the `coordinateLimit` leave the mesh empty, with an error message, and give false. A mesh
-    /// that its constructor could not load is left so: it has no triangles (`getTriangleCount` is 0).
+    /// beyond the `coordinateLimit` leave the mesh empty, with an error message, and give false.
     /// @{
     bool loadGeometry(const Point* vertices, unsigned vertexCount, const int* triangles,
                       unsigned triangleCount);
