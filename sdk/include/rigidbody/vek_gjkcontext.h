@@ -87,8 +87,8 @@ public:
     /// A hit gives the distance travelled, at most `maxLength`, the point of contact, and the outward normal
     /// of B there; a miss writes nothing. Any output may be null. The normal is *not* of unit length, and has
     /// the components 0 when the shapes overlap from the start. A hit is reported only where the shapes come
-    /// within the kernel's tolerance of each other, and the cast then closes in to a tenth of a thousandth
-    /// of a unit where a few more steps can take it. `maxIterations` is a budget: past it, the cast goes on
+    /// within the kernel's tolerance of each other, and the cast then closes in to half a thousandth of a
+    /// unit where a few more steps can take it. `maxIterations` is a budget: past it, the cast goes on
     /// while it still comes closer, up to a hundred iterations (or `maxIterations`, where that is more), and
     /// one that ends with the shapes apart is a miss. A step that starts the search again from an enclosing
     /// simplex is not counted.
@@ -117,7 +117,7 @@ private:
     static constexpr int leastCastIterations = 100;
     /// A cast that has come within the tolerance goes on, for at most `castRefinements` steps, until it is
     /// this close.
-    static constexpr float castAccuracy = 1e-4f;
+    static constexpr float castAccuracy = 5e-4f;
     static constexpr int castRefinements = 8;
 
     static constexpr bool sharesCoordinates = std::is_same_v<B, GjkFixedPoint>;

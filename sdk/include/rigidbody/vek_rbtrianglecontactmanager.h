@@ -79,9 +79,9 @@ public:
     void reportContact(const Point& point1, const Point& point2, const Direction& normal, RigidBody* body,
                        RBMaterial* material);
 
-    /// Whether the point of `triangle` at the parameters `s` and `t` of `Triangle::getPointAt` lies on one of
-    /// its flat edges or vertices, where the surface is the triangle's plane.
-    static bool isOnFlatFeature(const RBTriangle& triangle, float s, float t);
+    /// Whether the point of `triangle` at the parameters `s` and `t` of `Triangle::getPointAt` lies within
+    /// its face or on one of its flat edges or vertices, where the surface is the triangle's plane.
+    static bool isOnFaceOrFlatFeature(const RBTriangle& triangle, float s, float t);
 
     /// Moves the contacts of the last step on, and adds those reported in this one.
     void finish(float dt);

@@ -29,14 +29,14 @@ RBConvexPolyhedronGeometry::Support getStartingHint(const RBConvexPolyhedronGeom
     return polyhedron.getVertex(0);
 }
 
-/// On a flat edge or vertex the surface is the triangle's plane, whichever way the kernel's last step turned
-/// there, as between the edge of a box and a vertex of level ground: the normal becomes the face's, on the
-/// side that the kernel's points to. All is in the mesh's frame.
+/// Within the face, and on a flat edge or vertex, the surface is the triangle's plane, whichever way the
+/// kernel's last step turned there, as between the edge of a box and a vertex of level ground: the normal
+/// becomes the face's, on the side that the kernel's points to. All is in the mesh's frame.
 Direction getSurfaceNormal(const RBTriangle& triangle, const Point& point, const Direction& normal) {
     float s = 0;
     float t = 0;
     triangle.getTriangle().getSquaredDistanceTo(point, &s, &t);
-    if (normal.isZero() || !RBTriangleContactManager::isOnFlatFeature(triangle, s, t))
+    if (normal.isZero() || !RBTriangleContactManager::isOnFaceOrFlatFeature(triangle, s, t))
         return normal;
     const Direction face = triangle.getTriangle().getNormal();
     return face.dot(normal) < 0 ? -face : face;

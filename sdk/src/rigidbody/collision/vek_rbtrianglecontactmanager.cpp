@@ -172,9 +172,9 @@ std::pair<RBTriangleContactManager::Feature, int> RBTriangleContactManager::find
     return s + t > nearlyOne ? std::pair(Feature::Edge, 2) : std::pair(Feature::Face, 0);
 }
 
-bool RBTriangleContactManager::isOnFlatFeature(const RBTriangle& triangle, float s, float t) {
+bool RBTriangleContactManager::isOnFaceOrFlatFeature(const RBTriangle& triangle, float s, float t) {
     const auto [feature, number] = findFeatureAt(s, t);
-    return feature != Feature::Face && isFlat(triangle, feature, static_cast<unsigned>(number));
+    return feature == Feature::Face || isFlat(triangle, feature, static_cast<unsigned>(number));
 }
 
 void RBTriangleContactManager::reportClosestFeature(float s, float t, float distance) {
