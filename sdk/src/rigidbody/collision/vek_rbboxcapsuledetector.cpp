@@ -92,10 +92,11 @@ void RBBoxCapsuleDetector::detect(const Frame& boxFrame, const Point& centre, co
         return;
 
     const float tolerance = getCollisionEpsilon();
+    const auto getMargin = [&](const Direction& normal) {
+        return getClosingMargin(boxFrame.transformToParent(normal), dt);
+    };
     const auto isInReach = [&](const Nearest& nearest) {
-        const float margin = nearest.distance > tolerance
-                                 ? getClosingMargin(boxFrame.transformToParent(nearest.normal), dt)
-                                 : 0;
+        const float margin = nearest.distance > tolerance ? getMargin(nearest.normal) : 0;
         return nearest.distance < radius + margin + tolerance;
     };
     const auto report = [&](const Nearest& nearest) {
@@ -111,9 +112,14 @@ void RBBoxCapsuleDetector::detect(const Frame& boxFrame, const Point& centre, co
 
     // The gap changes linearly along the stretch of the axis over one face, so where both ends lie over the
     // face of the nearest point, they are the nearest points. One pair a step would let the first end down
-    // take the whole landing, and tip the capsule: both ends touch at once, as on a polyhedron.
-    const Nearest ends[] = {findNearestToEnd(box, centre - halfAxis),
-                            findNearestToEnd(box, centre + halfAxis)};
+    // take the whole landing, and tip the capsule: both ends touch at once, as on a polyhedron. An end that
+    // stands out of reach above the face's plane is out of reach of the box.
+    const Point axisEnds[] = {centre - halfAxis, centre + halfAxis};
+    const float highest = std::max(nearest.normal.dot(axisEnds[0] - nearest.point),
+                                   nearest.normal.dot(axisEnds[1] - nearest.point));
+    if (!(highest < radius + tolerance + getMargin(nearest.normal)))
+        return report(nearest);
+    const Nearest ends[] = {findNearestToEnd(box, axisEnds[0]), findNearestToEnd(box, axisEnds[1])};
     const bool liesAlongFace = std::all_of(std::begin(ends), std::end(ends), [&](const Nearest& end) {
         return end.normal.dot(nearest.normal) > sameFaceCosine && isInReach(end);
     });
