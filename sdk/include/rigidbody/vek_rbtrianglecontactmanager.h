@@ -79,10 +79,6 @@ public:
     void reportContact(const Point& point1, const Point& point2, const Direction& normal, RigidBody* body,
                        RBMaterial* material);
 
-    /// Whether the point of `triangle` at the parameters `s` and `t` of `Triangle::getPointAt` lies within
-    /// its face or on one of its flat edges or vertices, where the surface is the triangle's plane.
-    static bool isOnFaceOrFlatFeature(const RBTriangle& triangle, float s, float t);
-
     /// Moves the contacts of the last step on, and adds those reported in this one.
     void finish(float dt);
 
@@ -117,7 +113,6 @@ private:
         int rimNumber = 0;
     };
 
-    static std::pair<Feature, int> findFeatureAt(float s, float t);
     std::optional<SurfaceNormal> findSurfaceNormal(const Vector& lean, const Point& point1,
                                                    bool penetrates) const;
     void takeRimFeature(Feature feature, int number);

@@ -5,9 +5,9 @@
 #include "character/vek_bone.h"
 #include "character/vek_characterelement.h"
 #include "character/vek_charactergeometry.h"
+#include "rigidbody/collision/vek_flatsurface.h"
 #include "rigidbody/vek_gjkcontext.h"
 #include "rigidbody/vek_rbelement.h"
-#include "rigidbody/vek_rbtrianglecontactmanager.h"
 #include "shapecast/vek_boxshapecastelement.h"
 #include "shapecast/vek_capsuleshapecastelement.h"
 #include "shapecast/vek_casthit.h"
@@ -36,7 +36,7 @@ Direction getSurfaceNormal(const RBTriangle& triangle, const Point& point, const
     float s = 0;
     float t = 0;
     triangle.getTriangle().getSquaredDistanceTo(point, &s, &t);
-    if (normal.isZero() || !RBTriangleContactManager::isOnFaceOrFlatFeature(triangle, s, t))
+    if (normal.isZero() || !isOnFaceOrFlatFeature(triangle, s, t))
         return normal;
     const Direction face = triangle.getTriangle().getNormal();
     return face.dot(normal) < 0 ? -face : face;
