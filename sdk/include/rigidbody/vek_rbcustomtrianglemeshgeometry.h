@@ -6,8 +6,6 @@
 #include "vek_frame.h"
 #include "vek_obb.h"
 
-#include <cmath>
-
 namespace vek {
 
 /// The base of every geometry whose surface is a set of triangles.
@@ -56,15 +54,6 @@ public:
     /// precision, as do the boxes and trees around the triangles, so that whatever loads leaves the queries
     /// of every triangle sound.
     static constexpr float coordinateLimit = 0x1p30f;
-
-    /// Whether the number, or every coordinate of the point, is within the `coordinateLimit`.
-    /// @{
-    static bool isWithinCoordinateLimit(double coordinate) { return std::abs(coordinate) <= coordinateLimit; }
-    static bool isWithinCoordinateLimit(const Point& point) {
-        return isWithinCoordinateLimit(point.getX()) && isWithinCoordinateLimit(point.getY()) &&
-               isWithinCoordinateLimit(point.getZ());
-    }
-    /// @}
 
     RBTriangleCache& getTriangleCache() { return m_triangleCache; }
     const RBTriangleCache& getTriangleCache() const { return m_triangleCache; }

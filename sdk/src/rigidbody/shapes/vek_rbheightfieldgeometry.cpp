@@ -2,6 +2,7 @@
 
 #include "serialize/vek_serializeinputadapter.h"
 #include "serialize/vek_serializeoutputadapter.h"
+#include "vek_coordinatelimit.h"
 #include "vek_debug.h"
 #include "vek_debuggertriangles.h"
 #include "vek_remotedebug.h"

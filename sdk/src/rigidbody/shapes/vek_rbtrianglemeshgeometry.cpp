@@ -4,6 +4,7 @@
 #include "rigidbody/vek_rbmaterial.h"
 #include "serialize/vek_serializeinputadapter.h"
 #include "serialize/vek_serializeoutputadapter.h"
+#include "vek_coordinatelimit.h"
 #include "vek_debug.h"
 #include "vek_pointbits.h"
 #include "vek_pointbounds.h"
@@ -59,13 +60,12 @@ Point pointAt(const Point* points, unsigned index) {
 /// Tests the numbers as they are given, before doubles are narrowed to floats.
 template <typename Coordinate>
 bool isVertexWithinLimit(const Coordinate* coordinates, unsigned index) {
-    return std::all_of(coordinates + 3 * index, coordinates + 3 * index + 3, [](Coordinate coordinate) {
-        return RBCustomTriangleMeshGeometry::isWithinCoordinateLimit(coordinate);
-    });
+    return std::all_of(coordinates + 3 * index, coordinates + 3 * index + 3,
+                       [](Coordinate coordinate) { return isWithinCoordinateLimit(coordinate); });
 }
 
 bool isVertexWithinLimit(const Point* points, unsigned index) {
-    return RBCustomTriangleMeshGeometry::isWithinCoordinateLimit(points[index]);
+    return isWithinCoordinateLimit(points[index]);
 }
 
 /// One triangle's side of an edge of a mesh.
