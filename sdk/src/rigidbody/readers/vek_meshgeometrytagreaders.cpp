@@ -110,9 +110,8 @@ void RBTriangleMeshGeometryTagReader::onEnd() {
     auto* mesh = holdItem(VEK_NEW RBTriangleMeshGeometry());
     if (!mesh->loadGeometry(m_vertices.getData(), m_vertices.getCount(), m_indices.getData(),
                             m_indices.getCount() / 3)) {
-        fail("The mesh is too large, a triangle names a missing vertex, or a vertex is more than 2^30 from "
-             "the "
-             "origin");
+        fail("The mesh is too large, a triangle names a missing vertex, "
+             "or a vertex is more than 2^30 from the origin");
         return;
     }
     while (!m_materialTable.isEmpty() && !m_materialTable.getLast())
