@@ -257,6 +257,12 @@ TEST_F(RigidBodyScenes, WhatCannotBeUsedFailsTheLoadAndLeavesNothing) {
         {"<rbtrianglemeshgeometry><vertices>0 0 0</vertices><triangles>0 1 "
          "2</triangles></rbtrianglemeshgeometry>",
          "missing vertex"},
+        {"<rbtrianglemeshgeometry><vertices>0 0 0 1 0 0 0 0 1 5e20 0 0</vertices><triangles>0 1 "
+         "2</triangles></rbtrianglemeshgeometry>",
+         "2^30"},
+        {"<rbheightfieldgeometry xresolution='2' zresolution='2' xsize='1' zsize='1'>0 0 0 "
+         "-2e9</rbheightfieldgeometry>",
+         "2^30"},
         // A single number that is not finite is refused as one in a list is.
         {"<rbspheregeometry radius='1e99'/>", "Number out of range in 'radius'"},
         {"<rbcapsulegeometry radius='-1e99'/>", "Number out of range in 'radius'"},

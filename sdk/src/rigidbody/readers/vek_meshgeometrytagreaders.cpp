@@ -43,7 +43,7 @@ void RBHeightFieldGeometryTagReader::onEnd() {
     auto* field = holdItem(VEK_NEW RBHeightFieldGeometry());
     if (!field->loadGeometry(m_heights.getData(), static_cast<int>(m_xResolution),
                              static_cast<int>(m_zResolution), m_xSize, m_zSize)) {
-        fail("The resolutions and sizes make no grid");
+        fail("The resolutions and sizes make no grid, or a height is more than 2^30 from the origin");
         return;
     }
     insertItem();
@@ -110,7 +110,8 @@ void RBTriangleMeshGeometryTagReader::onEnd() {
     auto* mesh = holdItem(VEK_NEW RBTriangleMeshGeometry());
     if (!mesh->loadGeometry(m_vertices.getData(), m_vertices.getCount(), m_indices.getData(),
                             m_indices.getCount() / 3)) {
-        fail("The mesh is too large, or a triangle names a missing vertex");
+        fail("The mesh is too large, a triangle names a missing vertex, "
+             "or a vertex is more than 2^30 from the origin");
         return;
     }
     while (!m_materialTable.isEmpty() && !m_materialTable.getLast())

@@ -2,6 +2,7 @@
 
 #include "serialize/vek_serializeinputadapter.h"
 #include "serialize/vek_serializeoutputadapter.h"
+#include "vek_coordinatelimit.h"
 #include "vek_debug.h"
 #include "vek_debuggertriangles.h"
 #include "vek_remotedebug.h"
@@ -107,12 +108,16 @@ bool RBHeightFieldGeometry::load(const Real* heights, int xResolution, int zReso
     const bool fits = isWithinLimits(m_xResolution, m_zResolution) &&
                       (count == 0 || (isPositiveSize(xSize) && isPositiveSize(zSize)));
     Buffer<float> copy(fits && heights ? count : 0, heightsAllocationType);
-    if (!fits || copy.getCount() != count) {
+    const auto refuse = [&](const char* reason) {
         Debug::error("RBHeightFieldGeometry: cannot load a grid of ", xResolution, " by ", zResolution,
-                     " heights over ", xSize, " by ", zSize);
+                     " heights over ", xSize, " by ", zSize, reason);
         unload();
         return false;
-    }
+    };
+    if (!fits || copy.getCount() != count)
+        return refuse("");
+    if (!std::all_of(heights, heights + count, [](Real height) { return isWithinCoordinateLimit(height); }))
+        return refuse(": a height is not finite, or is more than 2^30 from the origin");
 
     m_minHeight = copy.isEmpty() ? 0 : maxFloat;
     m_maxHeight = copy.isEmpty() ? 0 : -maxFloat;
@@ -369,7 +374,10 @@ void RBHeightFieldGeometry::serialize(SerializeInputAdapter* in) {
         m_heights = Buffer<float>(count, heightsAllocationType);
         in->readReals(m_heights);
     }
-    if (in->expect(m_heights.getCount() == count))
+    const auto isSound = [](float height) { return isWithinCoordinateLimit(height); };
+    if (in->expect(m_heights.getCount() == count &&
+                   std::all_of(m_heights.begin(), m_heights.end(), isSound) && isSound(m_minHeight) &&
+                   isSound(m_maxHeight)))
         announceGrid();
     else
         unload();
