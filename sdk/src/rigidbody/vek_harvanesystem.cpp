@@ -165,7 +165,7 @@ unsigned HarvaneSystem::addBodyRecord(RigidBody* body) {
 
 void HarvaneSystem::setUpGroup(unsigned group, const Array<RBConstraint*>& constraints) {
     const ProfilerScope scope(ProfilerTask::HarvaneSetup, false);
-    const Float4 subStep = splat(m_settings.dt / static_cast<float>(m_settings.sweepCount));
+    const Float4 subStep = splat(m_settings.dt / static_cast<float>(accelerationShares()));
     m_subSteps.clear();
     for (const unsigned body : m_groups.getBodies(group))
         if (const BodyRecord& record = m_bodies[body]; record.state == State::Active)
@@ -193,10 +193,11 @@ inline RowSchedule::Side HarvaneSystem::sideOf(unsigned body, const Twist& jacob
 }
 
 inline RowSchedule::Row HarvaneSystem::startRow(const RowRecord& record, const Twist& jacobian1,
-                                                const Twist& jacobian2, float targetSpeed) const {
+                                                const Twist& jacobian2, TargetSpeeds targetSpeed) const {
     const RBConstraint& constraint = *record.constraint;
     return {{sideOf(record.bodies[0], jacobian1), sideOf(record.bodies[1], jacobian2)},
-            targetSpeed,
+            targetSpeed.correcting,
+            targetSpeed.relaxed,
             warmStart * constraint.getMagnitude(),
             constraint.getMinimumMagnitude(),
             constraint.getMaximumMagnitude()};
@@ -245,7 +246,7 @@ void HarvaneSystem::insertJointRow(RowRecord& record) {
     }
 
     const float targetSpeed = target - m_settings.errorReduction * constraint.getConstraintError();
-    m_schedule.addRow(record.slot, startRow(record, jacobian1, jacobian2, targetSpeed));
+    m_schedule.addRow(record.slot, startRow(record, jacobian1, jacobian2, {targetSpeed, target}));
 }
 
 void HarvaneSystem::insertContact(RowRecord& record) {
@@ -265,9 +266,11 @@ void HarvaneSystem::insertContact(RowRecord& record) {
     record.dynamicFriction = contact.getDynamicFriction();
 
     const float normalSpeed = dot(relativeVelocity(record, body1.startVelocity, body2.startVelocity), normal);
-    const float targetSpeed =
-        separationSpeed(contact.getConstraintError(), normalSpeed, contact.getRestitution()) +
-        dot(record.surfaceVelocity, normal);
+    const float surfaceSpeed = dot(record.surfaceVelocity, normal);
+    TargetSpeeds targetSpeed =
+        separationSpeed(contact.getConstraintError(), normalSpeed, contact.getRestitution());
+    targetSpeed.correcting += surfaceSpeed;
+    targetSpeed.relaxed += surfaceSpeed;
     m_schedule.addRow(record.slot, startRow(record, atPoint(-normal, record.leverArms[0]),
                                             atPoint(normal, record.leverArms[1]), targetSpeed));
 
@@ -287,22 +290,28 @@ void HarvaneSystem::insertContact(RowRecord& record) {
 
 // A gap may close within the step, but no further, so that bodies neither stop short nor pass through.
 // Those that touch, or meet within the step, bounce back at the restitution times the speed at which they
-// approach, and are not slowed for the gap that they leave. An overlap is pushed out at the error reduction.
+// approach, and are not slowed for the gap that they leave. An overlap is pushed out at the error reduction,
+// but only while the bodies move: the speed of the push is taken back afterwards, so that it adds no energy.
 // Bodies that rest, within the collision epsilon of touching and approaching no faster than the rest
 // velocity, close their gap at the error reduction as well: a ground's contacts move as a body settles on it,
 // and closing each gap in one step would carry the body into the ground, to be pushed out again.
-float HarvaneSystem::separationSpeed(float gap, float normalSpeed, float restitution) const {
+HarvaneSystem::TargetSpeeds HarvaneSystem::separationSpeed(float gap, float normalSpeed,
+                                                           float restitution) const {
     const float bounce = normalSpeed < -m_settings.restSpeed ? -normalSpeed * restitution : 0;
     if (gap <= 0)
-        return bounce - m_settings.errorReduction * gap;
+        return {bounce - m_settings.errorReduction * gap, bounce};
     // In a step without time no gap closes, and the bodies keep the speed at which they approach.
-    if (!(m_settings.dt > 0))
-        return std::min(normalSpeed, 0.0f);
+    if (!(m_settings.dt > 0)) {
+        const float approach = std::min(normalSpeed, 0.0f);
+        return {approach, approach};
+    }
     const float closingSpeed = gap / m_settings.dt;
+    float speed = -closingSpeed;
     if (gap <= m_settings.collisionEpsilon && -normalSpeed <= m_settings.restSpeed)
-        return -std::min(m_settings.errorReduction * gap, closingSpeed);
-    const bool meets = -normalSpeed >= closingSpeed;
-    return meets && bounce > 0 ? bounce : -closingSpeed;
+        speed = -std::min(m_settings.errorReduction * gap, closingSpeed);
+    else if (-normalSpeed >= closingSpeed && bounce > 0)
+        speed = bounce;
+    return {speed, speed};
 }
 
 void HarvaneSystem::insertSlidingFrictionRow(const RowRecord& contact) {
@@ -321,7 +330,7 @@ void HarvaneSystem::insertFrictionRow(const RowRecord& contact, Float4 tangent) 
     RowSchedule::Row row{};
     row.sides[0] = sideOf(contact.bodies[0], atPoint(-tangent, contact.leverArms[0]));
     row.sides[1] = sideOf(contact.bodies[1], atPoint(tangent, contact.leverArms[1]));
-    row.targetSpeed = dot(contact.surfaceVelocity, tangent);
+    row.targetSpeed = row.relaxedTargetSpeed = dot(contact.surfaceVelocity, tangent);
 
     RowRecord& record = m_rows.append() = contact;
     record.kind = RowKind::Friction;
@@ -332,13 +341,29 @@ void HarvaneSystem::insertFrictionRow(const RowRecord& contact, Float4 tangent) 
 
 // Iteration
 
+// The sweeps that move the bodies correct their errors too; those that follow relax the velocities to what
+// the rows ask for without the corrections, so that a push out of an overlap, or back onto a joint, is not
+// kept as speed. The
+// first sweep starts from the velocities of the last step; each share of the accelerations then comes before
+// a sweep, so that the last ones see the whole step's and a body at rest does not sink in the move.
 void HarvaneSystem::solveGroup(unsigned group) {
     const ProfilerScope scope(ProfilerTask::HarvaneIterate, group == 0);
-    for (unsigned sweep = 0; sweep < m_settings.sweepCount; ++sweep) {
+    const unsigned movingSweeps = m_settings.sweepCount - m_settings.relaxingSweepCount;
+    for (unsigned sweep = 0; sweep < movingSweeps; ++sweep) {
+        if (sweep > 0 || movingSweeps == 1)
+            accelerate();
         m_schedule.sweep(m_settings.tolerance, m_settings.restSpeed);
-        accelerate();
     }
+    limitSpins();
     integrate();
+    if (m_settings.relaxingSweepCount == 0)
+        return;
+
+    // Within the tolerance of their targets rows would keep the noise of the corrections.
+    m_schedule.relax();
+    for (unsigned sweep = 0; sweep < m_settings.relaxingSweepCount; ++sweep)
+        m_schedule.sweep(0, m_settings.restSpeed);
+    limitSpins();
 }
 
 inline void HarvaneSystem::limitSpin(Float4& spin, Float4 startSpin, unsigned body, float allowance) const {
@@ -356,6 +381,12 @@ void HarvaneSystem::accelerate() {
         velocity += subStep.gain;
         limitSpin(velocity.angular, subStep.startSpin, subStep.body, allowance);
     }
+}
+
+void HarvaneSystem::limitSpins() {
+    const float allowance = m_settings.spinAllowance;
+    for (const SubStep& subStep : m_subSteps)
+        limitSpin(m_schedule.getVelocity(subStep.body).angular, subStep.startSpin, subStep.body, allowance);
 }
 
 void HarvaneSystem::integrate() {

@@ -20,9 +20,11 @@ public:
         float dt;
         HarvaneSolver::FrictionModel frictionModel;
         unsigned sweepCount;
+        /// Of the sweeps, the last ones, which follow the move of the bodies and leave their positions alone.
+        unsigned relaxingSweepCount;
         float tolerance;
-        float errorReduction;
-        float spinAllowance; ///< How far a spin about a body's own axis may rise, in radians per second.
+        float errorReduction; ///< No more than one error in a step.
+        float spinAllowance;  ///< How far a spin about a body's own axis may rise, in radians per second.
         float collisionEpsilon;
         float restSpeed;
     };
@@ -113,18 +115,29 @@ private:
     void insertConstraint(RBConstraint* constraint);
     void insertJointRow(RowRecord& record);
     void insertContact(RowRecord& record);
+    /// What a row asks of its relative velocity: while the bodies move, and after.
+    struct TargetSpeeds {
+        float correcting;
+        float relaxed;
+    };
     /// The relative speed along its normal that a contact asks for: the fastest approach that it allows when
     /// negative, the least speed at which the bodies part when positive.
-    float separationSpeed(float gap, float normalSpeed, float restitution) const;
+    TargetSpeeds separationSpeed(float gap, float normalSpeed, float restitution) const;
     /// Out of line, so that the other models' set-up of a contact does not pay for it.
     [[gnu::noinline]] void insertSlidingFrictionRow(const RowRecord& contact);
     void insertFrictionRow(const RowRecord& contact, Float4 tangent);
     RowSchedule::Side sideOf(unsigned body, const Twist& jacobian) const;
     RowSchedule::Row startRow(const RowRecord& record, const Twist& jacobian1, const Twist& jacobian2,
-                              float targetSpeed) const;
+                              TargetSpeeds targetSpeed) const;
 
     void solveGroup(unsigned group);
+    /// Into how many shares the accelerations of a step are cut: one before each sweep that moves the bodies
+    /// but the first.
+    unsigned accelerationShares() const {
+        return std::max(m_settings.sweepCount - m_settings.relaxingSweepCount, 2u) - 1;
+    }
     void accelerate();
+    void limitSpins();
     void limitSpin(Float4& spin, Float4 startSpin, unsigned body, float allowance) const;
     void integrate();
 
