@@ -4,6 +4,8 @@
 #include "rigidbody/vek_rigidbodymodule.h"
 #include "vek_elementinteraction.h"
 
+#include <algorithm>
+
 namespace vek {
 
 /// Finds where two rigid-body elements touch, and hands those contacts to the `RigidBodyModule`.
@@ -57,6 +59,17 @@ protected:
     float getClosingMargin(const Vector& normal, float dt) const {
         return std::max(0.f,
                         normal.dot(getRigidBody1()->getVelocity() - getRigidBody2()->getVelocity()) * dt);
+    }
+
+    /// Whether two points that are `separation` apart, from a point of body 1 to one of body 2, come within
+    /// `reach` of each other in this step as the bodies move on at their velocities. A contact that is still
+    /// apart is meant to stop bodies only if they would meet.
+    bool meetsWithin(const Vector& separation, float reach, float dt) const {
+        const Vector travel = (getRigidBody2()->getVelocity() - getRigidBody1()->getVelocity()) * dt;
+        const float squaredTravel = travel.getLengthSquared();
+        const float along =
+            squaredTravel > 0 ? std::clamp(-separation.dot(travel) / squaredTravel, 0.f, 1.f) : 0;
+        return (separation + travel * along).getLengthSquared() < square(reach);
     }
 
     /// Whether shapes that are at least √`squaredDistance` − `radius` apart can have no contact in this step:

@@ -1,0 +1,138 @@
+#include "support/grounds.h"
+
+#include <vector>
+
+namespace vek::test {
+namespace {
+
+float kineticEnergy(const std::vector<RigidBody*>& bodies) {
+    float energy = 0;
+    for (const RigidBody* body : bodies)
+        energy += body->getKineticEnergy();
+    return energy;
+}
+
+// Bodies set down exactly touching are within the resting gap of each other, and are pushed apart to it.
+TEST(Corrections, BodiesSetDownTouchingAreMovedApartButNotSetMoving) {
+    for (const bool boxes : {false, true}) {
+        for (const float gap : {0.0f, 0.005f}) {
+            SCOPED_TRACE(testing::Message() << (boxes ? "boxes" : "spheres") << ", gap " << gap);
+            World world;
+            world.engine.setGravity(0);
+            const auto add = [&](float x) {
+                return boxes ? world.addBox({x, 0, 0}, {0.5f, 0.5f, 0.5f}) : world.addSphere({x, 0, 0}, 0.5f);
+            };
+            RigidBody* left = add(0);
+            RigidBody* right = add(1 + gap);
+            world.step(60);
+
+            EXPECT_LT(left->getVelocity().getLength(), 1e-3f);
+            EXPECT_LT(right->getVelocity().getLength(), 1e-3f);
+            EXPECT_NEAR(right->getOrigin().getX() - left->getOrigin().getX(), 1.01f, 0.005f);
+        }
+    }
+}
+
+// Elastic balls in a row, struck by one more: momentum is kept, and no energy is gained.
+TEST(Corrections, ACradleNeverGainsEnergy) {
+    struct Case {
+        int balls;
+        float spacing, speed;
+    };
+    for (const auto& [balls, spacing, speed] : {Case{5, 0, 1}, {5, 0.05f, 3}, {3, 0, 1}}) {
+        SCOPED_TRACE(testing::Message() << balls << " balls " << spacing << " apart, struck at " << speed);
+        World world;
+        world.engine.setGravity(0);
+        world.material = world.add<RBMaterial>(0.0f, 0.0f, 0.5f); // Two of them bounce fully.
+        std::vector<RigidBody*> row;
+        for (int i = 0; i < balls; ++i)
+            row.push_back(world.addSphere({static_cast<float>(i) * (1 + spacing), 0, 0}, 0.5f));
+        row[0]->setOrigin(-1 - spacing, 0, 0);
+        row[0]->setVelocity(speed, 0, 0, false);
+
+        const float start = kineticEnergy(row);
+        for (int step = 0; step < 300; ++step) {
+            world.step();
+            ASSERT_LE(kineticEnergy(row), 1.01f * start) << "step " << step;
+        }
+        float momentum = 0;
+        for (const RigidBody* ball : row)
+            momentum += ball->getVelocity().getX();
+        EXPECT_NEAR(momentum, speed, 1e-4f * speed);
+    }
+}
+
+// A correction of more than the error would throw a resting body up, or down through its floor.
+TEST(Corrections, ABodyRestsInStepsOfAnyLength) {
+    for (const float step : {0.2f, 0.5f, 1.0f}) {
+        SCOPED_TRACE(step);
+        World world;
+        world.setDamping(0.1f);
+        world.allowSleep();
+        world.addFloor();
+        RigidBody* ball = world.addSphere({0, 0.5f, 0}, 0.5f);
+        for (int i = 0; i < 10; ++i) {
+            world.engine.simulate(step);
+            ASSERT_NEAR(ball->getOrigin().getY(), 0.505f, 0.006f) << "step " << i;
+        }
+    }
+}
+
+TEST(Corrections, ABodyDoesNotSleepBeforeItHasFeltGravity) {
+    for (const float step : {0.5f, 1.0f}) {
+        SCOPED_TRACE(step);
+        World world;
+        world.setDamping(0.1f);
+        world.allowSleep();
+        RigidBody* ball = world.addSphere({0, 50, 0}, 0.5f);
+        world.engine.simulate(step);
+        EXPECT_TRUE(ball->isActive());
+        world.engine.simulate(step);
+        EXPECT_LT(ball->getOrigin().getY(), 50 - 0.5f * World::gravity * square(step));
+    }
+}
+
+// A contact that is still apart stops the bodies only where they would meet within the step.
+TEST(Corrections, BodiesThatPassEachOtherAreNotTouched) {
+    for (const float speed : {60.0f, 1000.0f}) {
+        SCOPED_TRACE(speed);
+        World world;
+        world.engine.setGravity(0);
+        RigidBody* resting = world.addSphere({0, 0, 0}, 0.5f);
+        RigidBody* passing = world.addSphere({-3 - speed / 30, 1.1f, 0}, 0.5f);
+        passing->setVelocity(speed, 0, 0, false);
+        RigidBody* striking = world.addSphere({-3 - speed / 30, -20, 0}, 0.5f);
+        RigidBody* struck = world.addSphere({0, -20, 0}, 0.5f);
+        striking->setVelocity(speed, 0, 0, false);
+        world.step(20);
+
+        EXPECT_EQ(resting->getVelocity(), Vector());
+        EXPECT_EQ(passing->getVelocity(), Vector(speed, 0, 0));
+        EXPECT_LT(striking->getOrigin().getX(), struck->getOrigin().getX()) << "It has passed through.";
+        EXPECT_NEAR(struck->getVelocity().getX(), 0.5f * speed, 1e-3f * speed) << "They share the momentum.";
+    }
+}
+
+TEST(Corrections, FastBodiesDoNotPassThroughThinOrTriangleGround) {
+    {
+        World world;
+        world.engine.setGravity(0);
+        world.addBox({5, 0, 0}, {0.005f, 5, 5}, 0);
+        RigidBody* ball = world.addSphere({0, 0, 0}, 0.1f);
+        ball->setVelocity(200, 0, 0, false);
+        world.step(30);
+        EXPECT_LT(ball->getOrigin().getX(), 5);
+    }
+    for (const ElementId kind : triangleSources) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        World world;
+        addTerrain(world, kind);
+        RigidBody* ball = world.addSphere({0, 5, 0}, 0.25f);
+        ball->setVelocity(0, -100, 0, false);
+        world.step(30);
+        EXPECT_NEAR(ball->getOrigin().getY(), 0.26f, 0.015f);
+    }
+}
+
+} // namespace
+} // namespace vek::test
