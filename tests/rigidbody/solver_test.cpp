@@ -118,7 +118,7 @@ private:
             (c.isLinearConstraint() ? row.axes[0].linear : row.axes[0].angular) = c.getAxis1();
             (c.isAngularConstraint() ? row.axes[1].angular : row.axes[1].linear) = c.getAxis2();
         }
-        row.relaxedTarget = row.target + correction;
+        row.relaxedTarget = c.isKeepingCorrectionSpeed() ? row.target : row.target + correction;
         m_rows.push_back(row);
         push(row, row.impulse);
         if (const auto* contact = itemCast<RBContactConstraint>(&c))

@@ -246,7 +246,8 @@ void HarvaneSystem::insertJointRow(RowRecord& record) {
     }
 
     const float targetSpeed = target - m_settings.errorReduction * constraint.getConstraintError();
-    m_schedule.addRow(record.slot, startRow(record, jacobian1, jacobian2, {targetSpeed, target}));
+    const float relaxedSpeed = constraint.isKeepingCorrectionSpeed() ? targetSpeed : target;
+    m_schedule.addRow(record.slot, startRow(record, jacobian1, jacobian2, {targetSpeed, relaxedSpeed}));
 }
 
 void HarvaneSystem::insertContact(RowRecord& record) {
