@@ -1,3 +1,4 @@
+#include "rigidbody/vek_rbballjoint.h"
 #include "support/grounds.h"
 
 #include <vector>
@@ -89,6 +90,35 @@ TEST(Corrections, ABodyDoesNotSleepBeforeItHasFeltGravity) {
         EXPECT_TRUE(ball->isActive());
         world.engine.simulate(step);
         EXPECT_LT(ball->getOrigin().getY(), 50 - 0.5f * World::gravity * square(step));
+    }
+}
+
+// Two light links, each of 1 kg and 0.25 m, hold one of 100 kg, all released level. Falling freely from its
+// joint to the world, the heavy one would reach 3.9 m/s at the bottom of its swing.
+TEST(Corrections, LightLinksHoldAHeavyOne) {
+    World world;
+    world.setDamping(0.1f);
+    world.allowSleep();
+    RigidBody* previous = world.module->getWorldAnchor();
+    std::vector<RBBallJoint*> joints;
+    std::vector<RigidBody*> links;
+    for (const float mass : {1.0f, 1.0f, 100.0f}) {
+        const float start = 0.25f * static_cast<float>(links.size());
+        links.push_back(world.addBox({start + 0.125f, 5, 0}, {0.125f, 0.025f, 0.025f}, mass));
+        joints.push_back(world.add<RBBallJoint>(previous, links.back(), Point(start, 5, 0), true));
+        previous = links.back();
+    }
+    for (int step = 0; step < 600; ++step) {
+        world.step();
+        for (const RigidBody* link : links)
+            ASSERT_LT(link->getVelocity().getLength(), 7.5f) << "step " << step;
+        for (const RBBallJoint* joint : joints) {
+            const Point anchor1 =
+                joint->getRigidBody1()->getFrame().transformToParent(joint->getLocalPoint1());
+            const Point anchor2 =
+                joint->getRigidBody2()->getFrame().transformToParent(joint->getLocalPoint2());
+            ASSERT_LT((anchor2 - anchor1).getLength(), 0.35f) << "step " << step;
+        }
     }
 }
 

@@ -108,7 +108,7 @@ private:
         Row row{&c,
                 {},
                 -c.getTarget() - correction,
-                c.getMagnitude() / 2,
+                c.getMagnitude() * (c.getMinimumMagnitude() < 0 ? 0.8f : 0.5f),
                 c.getMinimumMagnitude(),
                 c.getMaximumMagnitude()};
         if (c.isPointConstraint()) {

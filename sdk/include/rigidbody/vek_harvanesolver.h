@@ -8,7 +8,8 @@ namespace vek {
 
 class HarvaneSystem;
 
-/// A sequential-impulse solver: projected Gauss-Seidel, started from half of each row's last impulse.
+/// A sequential-impulse solver: projected Gauss-Seidel, started from a share of each row's last impulse: half
+/// for a row that only pushes, as a contact or a limit does, and four fifths for one that also pulls.
 ///
 /// A solve sweeps the rows in their order a fixed number of times. Three quarters of the sweeps move the
 /// bodies: each of them but the first follows a share of the bodies' accelerations, and the active bodies

@@ -15,8 +15,12 @@ namespace {
 
 using FrictionModel = HarvaneSolver::FrictionModel;
 
-/// The share of its last impulse with which a row starts.
+/// The share of its last impulse with which a row starts. A row that can pull as well as push, as a joint's
+/// can, keeps more: its last impulse holds no correction, and it carries loads, such as a heavy body on light
+/// links, that the sweeps of one step could not build up again. A row that only pushes last met an impact as
+/// often as a load, and would throw back a body that it has stopped.
 constexpr float warmStart = 0.5f;
+constexpr float twoSidedWarmStart = 0.8f;
 
 /// Up to this speed a contact has no direction of sliding.
 constexpr float minimumSlip = 0.001f;
@@ -198,7 +202,8 @@ inline RowSchedule::Row HarvaneSystem::startRow(const RowRecord& record, const T
     return {{sideOf(record.bodies[0], jacobian1), sideOf(record.bodies[1], jacobian2)},
             targetSpeed.correcting,
             targetSpeed.relaxed,
-            warmStart * constraint.getMagnitude(),
+            (constraint.getMinimumMagnitude() < 0 ? twoSidedWarmStart : warmStart) *
+                constraint.getMagnitude(),
             constraint.getMinimumMagnitude(),
             constraint.getMaximumMagnitude()};
 }
