@@ -1,6 +1,8 @@
 #include "rigidbody/vek_rbballjoint.h"
 #include "support/grounds.h"
 
+#include <functional>
+#include <numbers>
 #include <vector>
 
 namespace vek::test {
@@ -122,24 +124,46 @@ TEST(Corrections, LightLinksHoldAHeavyOne) {
     }
 }
 
-// A contact that is still apart stops the bodies only where they would meet within the step.
+// A contact that is still apart stops the bodies only where they would meet within the step. A sphere passes
+// 0.1 clear of a resting body, and another strikes one alike head on.
 TEST(Corrections, BodiesThatPassEachOtherAreNotTouched) {
+    const std::function<RigidBody*(World&, float y)> targets[] = {
+        [](World& world, float y) {
+            return world.addSphere({0, y, 0}, 0.5f);
+        },
+        [](World& world, float y) {
+            return world.addBox({0, y, 0}, {0.5f, 0.5f, 0.5f});
+        },
+        [](World& world, float y) {
+            return world.addCapsule({0, y, 0}, {0, 0, 0.5f}, 0.5f);
+        },
+        [](World& world, float y) {
+            // Turned to meet the sphere with an edge.
+            RigidBody* box = world.addBox({0, y, 0}, {0.5f, 0.5f, 0.5f});
+            box->setBase(Matrix().rotate({0, 0, 0.25f * std::numbers::pi_v<float>}));
+            return box;
+        },
+    };
     for (const float speed : {60.0f, 1000.0f}) {
-        SCOPED_TRACE(speed);
-        World world;
-        world.engine.setGravity(0);
-        RigidBody* resting = world.addSphere({0, 0, 0}, 0.5f);
-        RigidBody* passing = world.addSphere({-3 - speed / 30, 1.1f, 0}, 0.5f);
-        passing->setVelocity(speed, 0, 0, false);
-        RigidBody* striking = world.addSphere({-3 - speed / 30, -20, 0}, 0.5f);
-        RigidBody* struck = world.addSphere({0, -20, 0}, 0.5f);
-        striking->setVelocity(speed, 0, 0, false);
-        world.step(20);
+        for (std::size_t kind = 0; kind < std::size(targets); ++kind) {
+            SCOPED_TRACE(testing::Message() << "speed " << speed << ", target " << kind);
+            World world;
+            world.engine.setGravity(0);
+            const float clearance = kind == 3 ? std::sqrt(0.5f) + 0.6f : 1.1f;
+            RigidBody* resting = targets[kind](world, 0);
+            RigidBody* passing = world.addSphere({-3 - speed / 30, clearance, 0}, 0.5f);
+            RigidBody* struck = targets[kind](world, -20);
+            RigidBody* striking = world.addSphere({-3 - speed / 30, -20, 0}, 0.5f);
+            passing->setVelocity(speed, 0, 0, false);
+            striking->setVelocity(speed, 0, 0, false);
+            world.step(20);
 
-        EXPECT_EQ(resting->getVelocity(), Vector());
-        EXPECT_EQ(passing->getVelocity(), Vector(speed, 0, 0));
-        EXPECT_LT(striking->getOrigin().getX(), struck->getOrigin().getX()) << "It has passed through.";
-        EXPECT_NEAR(struck->getVelocity().getX(), 0.5f * speed, 1e-3f * speed) << "They share the momentum.";
+            EXPECT_EQ(resting->getVelocity(), Vector());
+            EXPECT_EQ(passing->getVelocity(), Vector(speed, 0, 0));
+            EXPECT_LT(striking->getOrigin().getX(), struck->getOrigin().getX()) << "It has passed through.";
+            EXPECT_NEAR(struck->getVelocity().getX(), 0.5f * speed, 1e-3f * speed)
+                << "They share the momentum.";
+        }
     }
 }
 

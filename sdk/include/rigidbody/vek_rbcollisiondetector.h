@@ -61,11 +61,15 @@ protected:
                         normal.dot(getRigidBody1()->getVelocity() - getRigidBody2()->getVelocity()) * dt);
     }
 
+    /// How far body 2 moves against body 1 in this step at their velocities, in world space. A contact that
+    /// is still apart is meant to stop the bodies only if this motion brings them together.
+    Vector getRelativeTravel(float dt) const {
+        return (getRigidBody2()->getVelocity() - getRigidBody1()->getVelocity()) * dt;
+    }
+
     /// Whether two points that are `separation` apart, from a point of body 1 to one of body 2, come within
-    /// `reach` of each other in this step as the bodies move on at their velocities. A contact that is still
-    /// apart is meant to stop bodies only if they would meet.
-    bool meetsWithin(const Vector& separation, float reach, float dt) const {
-        const Vector travel = (getRigidBody2()->getVelocity() - getRigidBody1()->getVelocity()) * dt;
+    /// `reach` of each other in this step, as body 2 moves by `travel` against body 1.
+    static bool meetsWithin(const Vector& separation, const Vector& travel, float reach) {
         const float squaredTravel = travel.getLengthSquared();
         const float along =
             squaredTravel > 0 ? std::clamp(-separation.dot(travel) / squaredTravel, 0.f, 1.f) : 0;
