@@ -138,6 +138,9 @@ TEST(Corrections, BodiesThatPassEachOtherAreNotTouched) {
             return world.addCapsule({0, y, 0}, {0, 0, 0.5f}, 0.5f);
         },
         [](World& world, float y) {
+            return addPolyhedron(world, {0, y, 0}, {0.5f, 0.5f, 0.5f});
+        },
+        [](World& world, float y) {
             // Turned to meet the sphere with an edge.
             RigidBody* box = world.addBox({0, y, 0}, {0.5f, 0.5f, 0.5f});
             box->setBase(Matrix().rotate({0, 0, 0.25f * std::numbers::pi_v<float>}));
@@ -149,7 +152,8 @@ TEST(Corrections, BodiesThatPassEachOtherAreNotTouched) {
             SCOPED_TRACE(testing::Message() << "speed " << speed << ", target " << kind);
             World world;
             world.engine.setGravity(0);
-            const float clearance = kind == 3 ? std::sqrt(0.5f) + 0.6f : 1.1f;
+            const bool edgeOn = kind + 1 == std::size(targets);
+            const float clearance = edgeOn ? std::sqrt(0.5f) + 0.6f : 1.1f;
             RigidBody* resting = targets[kind](world, 0);
             RigidBody* passing = world.addSphere({-3 - speed / 30, clearance, 0}, 0.5f);
             RigidBody* struck = targets[kind](world, -20);
