@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 namespace vek {
@@ -21,6 +22,9 @@ using FrictionModel = HarvaneSolver::FrictionModel;
 /// often as a load, and would throw back a body that it has stopped.
 constexpr float warmStart = 0.5f;
 constexpr float twoSidedWarmStart = 0.8f;
+
+/// How far from unit length and from right angles the axes of three point rows may be to be solved together.
+constexpr float orthogonalityTolerance = 1e-5f;
 
 /// Up to this speed a contact has no direction of sliding.
 constexpr float minimumSlip = 0.001f;
@@ -187,6 +191,11 @@ void HarvaneSystem::setUpGroup(unsigned group, const Array<RBConstraint*>& const
             prefetch<1>(&ahead.getBody1()->m_solverData);
             prefetch<1>(&ahead.getBody2()->m_solverData);
         }
+        if (index + 2 < rows.size() && formsPointTriple(constraints, rows.subspan(index, 3))) {
+            insertPointTriple(constraints, rows.subspan(index, 3));
+            index += 2;
+            continue;
+        }
         insertConstraint(constraints[rows[index]]);
     }
     m_schedule.finish();
@@ -208,17 +217,126 @@ inline RowSchedule::Row HarvaneSystem::startRow(const RowRecord& record, const T
             constraint.getMaximumMagnitude()};
 }
 
-inline void HarvaneSystem::insertConstraint(RBConstraint* constraint) {
+inline HarvaneSystem::RowRecord& HarvaneSystem::addRowRecord(RBConstraint* constraint) {
     constraint->setSolverData(markInSolve(m_rows.getCount()));
     RowRecord& record = m_rows.append();
     record.constraint = constraint;
     record.bodies[0] = markedIndex(constraint->getBody1()->getSolverData());
     record.bodies[1] = markedIndex(constraint->getBody2()->getSolverData());
     record.fastFriction = Float4{};
+    return record;
+}
+
+inline void HarvaneSystem::insertConstraint(RBConstraint* constraint) {
+    RowRecord& record = addRowRecord(constraint);
     if (constraint->isContactConstraint())
         insertContact(record);
     else
         insertJointRow(record);
+}
+
+// Three rows that hold one point of a body on one of another, along three axes at right angles, are as many
+// rows as the point has directions. Where the bodies are much easier to turn than to push, as a small body
+// far from its joint is, those axes are bound together by the turning: a sweep that meets one row at a time
+// then converges slowly, and the joint swings as if it were soft. Directions that are conjugate under the
+// point's effective mass K (qᵢ·K qⱼ = 0 for i ≠ j) are independent, so one sweep solves the three exactly.
+// They are made from the rows' axes aᵢ by Gram-Schmidt in the metric of K: q = a·U with U upper triangular
+// and of unit diagonal. Along q the error and target are the rows' own mixed by U, and the impulses found
+// along q are reported along the rows' axes again.
+bool HarvaneSystem::formsPointTriple(const Array<RBConstraint*>& constraints,
+                                     std::span<const unsigned> rows) const {
+    const RBConstraint& first = *constraints[rows[0]];
+    if (!first.isPointConstraint() || first.isContactConstraint())
+        return false;
+    const Point& point = static_cast<const RBPointConstraint&>(first).getPoint();
+    for (std::size_t i = 0; i < 3; ++i) {
+        const RBConstraint& row = *constraints[rows[i]];
+        // Bounds would not keep their meaning along other directions.
+        if ((i > 0 && (!row.isPointConstraint() || row.isContactConstraint())) ||
+            row.getBody1() != first.getBody1() || row.getBody2() != first.getBody2() ||
+            static_cast<const RBPointConstraint&>(row).getPoint() != point ||
+            row.isKeepingCorrectionSpeed() || row.getAxis1() != row.getAxis2() ||
+            row.getMaximumMagnitude() != std::numeric_limits<float>::max() ||
+            row.getMinimumMagnitude() != -std::numeric_limits<float>::max())
+            return false;
+        for (std::size_t j = 0; j < i; ++j)
+            if (!(std::abs(row.getAxis1().dot(constraints[rows[j]]->getAxis1())) <= orthogonalityTolerance))
+                return false;
+        if (!(std::abs(row.getAxis1().getLengthSquared() - 1) <= orthogonalityTolerance))
+            return false;
+    }
+    return true;
+}
+
+void HarvaneSystem::insertPointTriple(const Array<RBConstraint*>& constraints,
+                                      std::span<const unsigned> rows) {
+    const auto& first = static_cast<const RBPointConstraint&>(*constraints[rows[0]]);
+    const unsigned bodies[2] = {markedIndex(first.getBody1()->getSolverData()),
+                                markedIndex(first.getBody2()->getSolverData())};
+    const Float4 point = toFloat4(first.getPoint());
+    const Float4 leverArms[2] = {m_bodies[bodies[0]].leverArmTo(point),
+                                 m_bodies[bodies[1]].leverArmTo(point)};
+    // The change of the relative velocity at the point for a unit impulse along `direction`.
+    const auto effectiveMassTimes = [&](Float4 direction) {
+        Float4 product{};
+        for (int side = 0; side < 2; ++side) {
+            if (m_bodies[bodies[side]].state == State::Static)
+                continue;
+            const Twist response = m_bodies[bodies[side]].respond(atPoint(direction, leverArms[side]));
+            product += response.linear + cross(response.angular, leverArms[side]);
+        }
+        return product;
+    };
+
+    Float4 axes[3];
+    Float4 directions[3];
+    Float4 products[3];
+    float mixing[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}; // U: column j gives qⱼ in the axes.
+    for (int j = 0; j < 3; ++j) {
+        axes[j] = directions[j] = toFloat4(constraints[rows[j]]->getAxis1());
+        for (int k = 0; k < j; ++k) {
+            const float share = dot(axes[j], products[k]) / dot(directions[k], products[k]);
+            directions[j] -= directions[k] * splat(share);
+            for (int i = 0; i < 3; ++i)
+                mixing[i][j] -= share * mixing[i][k];
+        }
+        products[j] = effectiveMassTimes(directions[j]);
+        if (!(dot(directions[j], products[j]) > std::numeric_limits<float>::min())) {
+            for (const unsigned row : rows)
+                insertConstraint(constraints[row]);
+            return;
+        }
+    }
+
+    // The impulses to start from, λ' = U⁻¹λ, and the errors and targets along the directions, Uᵀ times the
+    // rows'.
+    float starts[3];
+    for (int j = 2; j >= 0; --j) {
+        starts[j] = twoSidedWarmStart * constraints[rows[j]]->getMagnitude();
+        for (int k = j + 1; k < 3; ++k)
+            starts[j] -= mixing[j][k] * starts[k];
+    }
+    for (int j = 0; j < 3; ++j) {
+        float error = 0;
+        float target = 0;
+        for (int i = 0; i <= j; ++i) {
+            error += mixing[i][j] * constraints[rows[i]]->getConstraintError();
+            target += mixing[i][j] * constraints[rows[i]]->getTarget();
+        }
+        RowRecord& record = addRowRecord(constraints[rows[j]]);
+        record.kind = j < 2 ? RowKind::ConjugatePoint : RowKind::LastConjugatePoint;
+        record.axis = directions[j];
+        record.slot = m_schedule.takeSlot(record.bodies[0], record.bodies[1]);
+        const Twist jacobian1 = atPoint(-directions[j], leverArms[0]);
+        const Twist jacobian2 = atPoint(directions[j], leverArms[1]);
+        m_schedule.addRow(record.slot,
+                          {{sideOf(record.bodies[0], jacobian1), sideOf(record.bodies[1], jacobian2)},
+                           target - m_settings.errorReduction * error,
+                           target,
+                           starts[j],
+                           -std::numeric_limits<float>::max(),
+                           std::numeric_limits<float>::max()});
+    }
 }
 
 void HarvaneSystem::insertJointRow(RowRecord& record) {
@@ -435,7 +553,10 @@ void HarvaneSystem::storeImpulses(unsigned firstRow) {
     for (unsigned index = firstRow; index < m_rows.getCount(); ++index) {
         RowRecord& row = m_rows[index];
         row.impulse = m_schedule.getImpulse(row.slot);
-        storeImpulse(row);
+        if (row.kind == RowKind::LastConjugatePoint)
+            storeConjugateImpulses(index);
+        else if (row.kind != RowKind::ConjugatePoint)
+            storeImpulse(row);
         row.constraint->setSolverData(markSolved(row.constraint->getSolverData()));
         m_contactsBySlot[row.slot] = row.kind == RowKind::Contact && row.impulse != 0 ? index : none;
     }
@@ -443,6 +564,14 @@ void HarvaneSystem::storeImpulses(unsigned firstRow) {
     for (const unsigned index : m_contactsBySlot)
         if (index != none)
             m_pushingContacts.append() = index;
+}
+
+void HarvaneSystem::storeConjugateImpulses(unsigned index) const {
+    Float4 impulse{};
+    for (unsigned row = index - 2; row <= index; ++row)
+        impulse += m_rows[row].axis * splat(m_rows[row].impulse);
+    for (unsigned row = index - 2; row <= index; ++row)
+        m_rows[row].constraint->setMagnitude(dot(impulse, toFloat4(m_rows[row].constraint->getAxis1())));
 }
 
 inline void HarvaneSystem::storeImpulse(const RowRecord& row) const {

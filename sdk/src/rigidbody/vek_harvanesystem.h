@@ -75,7 +75,9 @@ private:
         unsigned body;
     };
 
-    enum class RowKind : unsigned char { Joint, Contact, Friction };
+    /// Three rows of one point solved along conjugate directions: two `ConjugatePoint`s and a
+    /// `LastConjugatePoint`.
+    enum class RowKind : unsigned char { Joint, Contact, Friction, ConjugatePoint, LastConjugatePoint };
 
     /// The vectors and coefficients are those of contacts; a friction row has only its axis.
     struct RowRecord {
@@ -112,7 +114,10 @@ private:
     unsigned insertBody(RigidBody* body);
     unsigned addBodyRecord(RigidBody* body);
     void setUpGroup(unsigned group, const Array<RBConstraint*>& constraints);
+    RowRecord& addRowRecord(RBConstraint* constraint);
     void insertConstraint(RBConstraint* constraint);
+    bool formsPointTriple(const Array<RBConstraint*>& constraints, std::span<const unsigned> rows) const;
+    void insertPointTriple(const Array<RBConstraint*>& constraints, std::span<const unsigned> rows);
     void insertJointRow(RowRecord& record);
     void insertContact(RowRecord& record);
     /// What a row asks of its relative velocity: while the bodies move, and after.
@@ -143,6 +148,8 @@ private:
 
     void storeImpulses(unsigned firstRow);
     void storeImpulse(const RowRecord& row) const;
+    /// Reports the impulses of three conjugate rows, of which the last is at `index`, along the rows' axes.
+    void storeConjugateImpulses(unsigned index) const;
     void applySolution();
 
     /// Whether some record has lost its body.
