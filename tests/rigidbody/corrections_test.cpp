@@ -1,4 +1,6 @@
+#include "rigidbody/vek_rbangularjointlimit.h"
 #include "rigidbody/vek_rbballjoint.h"
+#include "rigidbody/vek_rbhingejoint.h"
 #include "support/grounds.h"
 
 #include <functional>
@@ -119,8 +121,63 @@ TEST(Corrections, LightLinksHoldAHeavyOne) {
                 joint->getRigidBody1()->getFrame().transformToParent(joint->getLocalPoint1());
             const Point anchor2 =
                 joint->getRigidBody2()->getFrame().transformToParent(joint->getLocalPoint2());
-            ASSERT_LT((anchor2 - anchor1).getLength(), 0.35f) << "step " << step;
+            ASSERT_LT((anchor2 - anchor1).getLength(), 0.2f) << "step " << step;
         }
+    }
+}
+
+// A small bob far from its joint is far easier to turn than to push, which binds the joint's rows together.
+TEST(Corrections, APendulumOnABallJointKeepsItsSwingAndPeriod) {
+    constexpr float start = 0.2f;
+    constexpr float inertia = 0.01f;
+    World world;
+    RigidBody* bob = world.addBody({std::sin(start), -std::cos(start), 0}, 1, InertiaTensor(inertia));
+    world.add<RBBallJoint>(world.module->getWorldAnchor(), bob, Point(), false);
+
+    // Small swings of a body of unit mass, with its centre 1 from the pivot.
+    const float period = 2 * std::numbers::pi_v<float> * std::sqrt((1 + inertia) / World::gravity);
+    std::vector<float> crossings;
+    float swing = 0;
+    for (int step = 0; step * World::dt < 7 * period; ++step) {
+        const float before = bob->getOrigin().getX();
+        world.step();
+        const float after = bob->getOrigin().getX();
+        if (before > 0 && after <= 0)
+            crossings.push_back((static_cast<float>(step) + before / (before - after)) * World::dt);
+        if (step * World::dt > 6 * period)
+            swing = std::max(swing, std::atan2(after, -bob->getOrigin().getY()));
+    }
+    ASSERT_GE(crossings.size(), 6u);
+    EXPECT_NEAR((crossings.back() - crossings.front()) / static_cast<float>(crossings.size() - 1), period,
+                0.005f * period);
+    EXPECT_GT(swing, 0.19f);
+}
+
+// A bob on a hinge, released level, falls onto a limit 0.5 below level and rests there. The joints hand over
+// their rows in the order of their addresses, which the two scenes try both ways.
+TEST(Corrections, AHingeHeldAgainstItsLimitKeepsItsAnchor) {
+    for (const bool limitFirst : {false, true}) {
+        SCOPED_TRACE(limitFirst);
+        World world;
+        world.setDamping(0.1f);
+        world.allowSleep();
+        RigidBody* anchor = world.module->getWorldAnchor();
+        RigidBody* bob = world.addBox({1, 0, 0}, {0.1f, 0.1f, 0.1f});
+        const auto addLimit = [&] {
+            world.add<RBAngularJointLimit>(anchor, Direction(1, 0, 0), bob, Direction(1, 0, 0), 0.5f);
+        };
+        if (limitFirst)
+            addLimit();
+        auto* hinge = world.add<RBHingeJoint>(anchor, bob, Point(), Direction(0, 0, 1), false);
+        if (!limitFirst)
+            addLimit();
+        for (int step = 0; step < 300; ++step) {
+            world.step();
+            // It strikes the limit at about 3 rad/s, and rests on it from the second second on.
+            const Point onBob = bob->getFrame().transformToParent(hinge->getLocalPoint2());
+            ASSERT_LT(Vector(onBob).getLength(), step < 60 ? 0.01f : 0.005f) << "step " << step;
+        }
+        EXPECT_NEAR(std::atan2(-bob->getOrigin().getY(), bob->getOrigin().getX()), 0.5f, 0.03f);
     }
 }
 

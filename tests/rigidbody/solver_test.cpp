@@ -24,8 +24,11 @@ public:
           m_collisionEpsilon(settings.getRigidBodyModule()->getCollisionEpsilon()) {
         for (RigidBody* body : bodies)
             motions[body] = {body->getVelocity(), body->getAngularVelocity()};
-        for (RBConstraint* constraint : constraints)
-            addRows(*constraint);
+        // Rows that only push come first, then those that also pull.
+        for (const bool pulls : {false, true})
+            for (RBConstraint* constraint : constraints)
+                if ((constraint->getMinimumMagnitude() < 0) == pulls)
+                    addRows(*constraint);
 
         // A quarter of the sweeps relax the velocities, with no tolerance, once the bodies have moved. Of the
         // others, every one but the first follows a share of the accelerations.

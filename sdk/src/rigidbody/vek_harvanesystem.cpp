@@ -117,6 +117,18 @@ void HarvaneSystem::setUp(const Set<RigidBody*>& bodies, const Array<RBConstrain
     const bool reportsFriction = std::exchange(m_frictionUnreported, false);
     // The rows of a joint, and the contacts of a pair, tend to follow each other.
     const RigidBody* lastBodies[2] = {};
+    unsigned lastRecords[2] = {};
+    unsigned lastGrouped[2] = {~0u, ~0u};
+    const auto group = [&](unsigned row, unsigned body1, unsigned body2) {
+        if (body1 == lastGrouped[0] && body2 == lastGrouped[1]) {
+            m_groups.addRowBesideLast(row);
+            return;
+        }
+        m_groups.addRow(row, body1, body2);
+        lastGrouped[0] = body1;
+        lastGrouped[1] = body2;
+    };
+    m_rowsThatPull.clear();
     for (unsigned index = 0; index < constraints.getCount(); ++index) {
         if (reportsFriction)
             prefetchAhead<RBContactConstraint>(constraints, index);
@@ -129,16 +141,24 @@ void HarvaneSystem::setUp(const Set<RigidBody*>& bodies, const Array<RBConstrain
         RigidBody* const body2 = constraint.getBody2();
         if (!(body1->isActive() || body2->isActive()) || !(body1->isDynamic() || body2->isDynamic()))
             continue;
-        if (body1 == lastBodies[0] && body2 == lastBodies[1]) {
-            m_groups.addRowBesideLast(index);
-            continue;
+        if (body1 != lastBodies[0] || body2 != lastBodies[1]) {
+            const unsigned first = insertBody(body1);
+            const unsigned second = insertBody(body2);
+            lastRecords[0] = body1->isDynamic() ? first : second;
+            lastRecords[1] = body2->isDynamic() ? second : first;
+            lastBodies[0] = body1;
+            lastBodies[1] = body2;
         }
-        const unsigned first = insertBody(body1);
-        const unsigned second = insertBody(body2);
-        m_groups.addRow(index, body1->isDynamic() ? first : second, body2->isDynamic() ? second : first);
-        lastBodies[0] = body1;
-        lastBodies[1] = body2;
+        if (constraint.getMinimumMagnitude() < 0)
+            m_rowsThatPull.append() = {index, lastRecords[0], lastRecords[1]};
+        else
+            group(index, lastRecords[0], lastRecords[1]);
     }
+    // Each body meets the rows that only push before those that also pull, as a joint's do: the last rows of
+    // a sweep are the ones that it leaves best kept, and a joint that gives way is seen more than a contact
+    // or a limit that does. It also makes the order of a joint's rows and its limit's the same in every run.
+    for (const GroupedRow& row : m_rowsThatPull)
+        group(row.index, row.bodies[0], row.bodies[1]);
     m_groups.finish();
     m_rows.clear();
 }

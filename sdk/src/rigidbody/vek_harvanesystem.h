@@ -168,6 +168,14 @@ private:
     SolverGroups m_groups;
     RowSchedule m_schedule;
 
+    /// A row of the step and the records of its two bodies.
+    struct GroupedRow {
+        unsigned index;
+        unsigned bodies[2];
+    };
+    /// The rows that can pull, which the set-up groups after those that only push.
+    RecordPool<GroupedRow> m_rowsThatPull{solverRowTag};
+
     /// The contacts that pushed, in the order of the sweep. Each body meets its own in their original order,
     /// but neighbours in the list do not wait for each other.
     RecordPool<unsigned> m_pushingContacts{solverRowTag};
