@@ -211,12 +211,15 @@ void HarvaneSystem::setUpGroup(unsigned group, const Array<RBConstraint*>& const
             prefetch<1>(&ahead.getBody1()->m_solverData);
             prefetch<1>(&ahead.getBody2()->m_solverData);
         }
-        if (index + 2 < rows.size() && formsPointTriple(constraints, rows.subspan(index, 3))) {
+        RBConstraint* const constraint = constraints[rows[index]];
+        if (constraint->isContactConstraint()) {
+            insertContact(addRowRecord(constraint));
+        } else if (index + 2 < rows.size() && formsPointTriple(constraints, rows.subspan(index, 3))) {
             insertPointTriple(constraints, rows.subspan(index, 3));
             index += 2;
-            continue;
+        } else {
+            insertJointRow(addRowRecord(constraint));
         }
-        insertConstraint(constraints[rows[index]]);
     }
     m_schedule.finish();
 }
@@ -263,29 +266,29 @@ inline void HarvaneSystem::insertConstraint(RBConstraint* constraint) {
 // They are made from the rows' axes aᵢ by Gram-Schmidt in the metric of K: q = a·U with U upper triangular
 // and of unit diagonal. Along q the error and target are the rows' own mixed by U, and the impulses found
 // along q are reported along the rows' axes again.
+/// The first row is known not to be a contact.
 bool HarvaneSystem::formsPointTriple(const Array<RBConstraint*>& constraints,
                                      std::span<const unsigned> rows) const {
-    const RBConstraint& first = *constraints[rows[0]];
-    if (!first.isPointConstraint() || first.isContactConstraint())
-        return false;
-    const Point& point = static_cast<const RBPointConstraint&>(first).getPoint();
-    for (std::size_t i = 0; i < 3; ++i) {
-        const RBConstraint& row = *constraints[rows[i]];
+    const RBConstraint* triple[3] = {constraints[rows[0]], constraints[rows[1]], constraints[rows[2]]};
+    constexpr float unbounded = std::numeric_limits<float>::max();
+    for (const RBConstraint* row : triple) {
         // Bounds would not keep their meaning along other directions.
-        if ((i > 0 && (!row.isPointConstraint() || row.isContactConstraint())) ||
-            row.getBody1() != first.getBody1() || row.getBody2() != first.getBody2() ||
-            static_cast<const RBPointConstraint&>(row).getPoint() != point ||
-            row.isKeepingCorrectionSpeed() || row.getAxis1() != row.getAxis2() ||
-            row.getMaximumMagnitude() != std::numeric_limits<float>::max() ||
-            row.getMinimumMagnitude() != -std::numeric_limits<float>::max())
-            return false;
-        for (std::size_t j = 0; j < i; ++j)
-            if (!(std::abs(row.getAxis1().dot(constraints[rows[j]]->getAxis1())) <= orthogonalityTolerance))
-                return false;
-        if (!(std::abs(row.getAxis1().getLengthSquared() - 1) <= orthogonalityTolerance))
+        if (row->getBody1() != triple[0]->getBody1() || row->getBody2() != triple[0]->getBody2() ||
+            row->getMaximumMagnitude() != unbounded || row->getMinimumMagnitude() != -unbounded ||
+            row->isKeepingCorrectionSpeed() || row->getAxis1() != row->getAxis2() ||
+            !(std::abs(row->getAxis1().getLengthSquared() - 1) <= orthogonalityTolerance))
             return false;
     }
-    return true;
+    for (int i = 0; i < 3; ++i)
+        if (!(std::abs(triple[i]->getAxis1().dot(triple[(i + 1) % 3]->getAxis1())) <= orthogonalityTolerance))
+            return false;
+    if (!(triple[0]->isPointConstraint() && triple[1]->isPointConstraint() &&
+          triple[2]->isPointConstraint()) ||
+        triple[1]->isContactConstraint() || triple[2]->isContactConstraint())
+        return false;
+    const Point& point = static_cast<const RBPointConstraint*>(triple[0])->getPoint();
+    return static_cast<const RBPointConstraint*>(triple[1])->getPoint() == point &&
+           static_cast<const RBPointConstraint*>(triple[2])->getPoint() == point;
 }
 
 void HarvaneSystem::insertPointTriple(const Array<RBConstraint*>& constraints,
@@ -296,21 +299,10 @@ void HarvaneSystem::insertPointTriple(const Array<RBConstraint*>& constraints,
     const Float4 point = toFloat4(first.getPoint());
     const Float4 leverArms[2] = {m_bodies[bodies[0]].leverArmTo(point),
                                  m_bodies[bodies[1]].leverArmTo(point)};
-    // The change of the relative velocity at the point for a unit impulse along `direction`.
-    const auto effectiveMassTimes = [&](Float4 direction) {
-        Float4 product{};
-        for (int side = 0; side < 2; ++side) {
-            if (m_bodies[bodies[side]].state == State::Static)
-                continue;
-            const Twist response = m_bodies[bodies[side]].respond(atPoint(direction, leverArms[side]));
-            product += response.linear + cross(response.angular, leverArms[side]);
-        }
-        return product;
-    };
-
     Float4 axes[3];
     Float4 directions[3];
-    Float4 products[3];
+    Float4 products[3]; // K qⱼ: the change of the relative velocity at the point for a unit impulse along qⱼ.
+    RowSchedule::Side sides[3][2];
     float mixing[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}; // U: column j gives qⱼ in the axes.
     for (int j = 0; j < 3; ++j) {
         axes[j] = directions[j] = toFloat4(constraints[rows[j]]->getAxis1());
@@ -320,7 +312,10 @@ void HarvaneSystem::insertPointTriple(const Array<RBConstraint*>& constraints,
             for (int i = 0; i < 3; ++i)
                 mixing[i][j] -= share * mixing[i][k];
         }
-        products[j] = effectiveMassTimes(directions[j]);
+        sides[j][0] = sideOf(bodies[0], atPoint(-directions[j], leverArms[0]));
+        sides[j][1] = sideOf(bodies[1], atPoint(directions[j], leverArms[1]));
+        products[j] = sides[j][1].response.linear + cross(sides[j][1].response.angular, leverArms[1]) -
+                      sides[j][0].response.linear - cross(sides[j][0].response.angular, leverArms[0]);
         if (!(dot(directions[j], products[j]) > std::numeric_limits<float>::min())) {
             for (const unsigned row : rows)
                 insertConstraint(constraints[row]);
@@ -346,16 +341,13 @@ void HarvaneSystem::insertPointTriple(const Array<RBConstraint*>& constraints,
         RowRecord& record = addRowRecord(constraints[rows[j]]);
         record.kind = j < 2 ? RowKind::ConjugatePoint : RowKind::LastConjugatePoint;
         record.axis = directions[j];
-        record.slot = m_schedule.takeSlot(record.bodies[0], record.bodies[1]);
-        const Twist jacobian1 = atPoint(-directions[j], leverArms[0]);
-        const Twist jacobian2 = atPoint(directions[j], leverArms[1]);
-        m_schedule.addRow(record.slot,
-                          {{sideOf(record.bodies[0], jacobian1), sideOf(record.bodies[1], jacobian2)},
-                           target - m_settings.errorReduction * error,
-                           target,
-                           starts[j],
-                           -std::numeric_limits<float>::max(),
-                           std::numeric_limits<float>::max()});
+        record.slot = m_schedule.takeSlot(bodies[0], bodies[1]);
+        m_schedule.addRow(record.slot, {{sides[j][0], sides[j][1]},
+                                        target - m_settings.errorReduction * error,
+                                        target,
+                                        starts[j],
+                                        -std::numeric_limits<float>::max(),
+                                        std::numeric_limits<float>::max()});
     }
 }
 
