@@ -32,6 +32,11 @@ class ProximityDetector;
 /// item. Call `destroyAll`, or remove the items, before deleting it. Wherever it runs through entities or
 /// interactions, it does so in the order of their addresses.
 ///
+/// Positions are single floats, and the step rounds toward zero, so an awake body far from the origin can
+/// creep toward it: a box resting 1 km out moves about 2 cm in 10 s, 10 km out about 30 cm, and 100 km out a
+/// body that moves at 1 m/s covers 0.94 m in a second. Every pair of elements whose boxes overlap holds an
+/// interaction, so bodies spawned in one place take memory in proportion to the square of their number.
+///
 /// Hooks and event handlers may insert, remove and delete items at any time, the one they are told about
 /// included. Three things are ruled out:
 /// - An item whose removal is under way belongs to whoever began it. `remove` and `destroy` return false for
@@ -66,8 +71,9 @@ public:
     /// @name The step
     /// @{
 
-    /// Advances the world by `dt` seconds. For that time the processor rounds toward zero and flushes
-    /// denormals. No step may begin within another, of whichever engine.
+    /// Advances the world by `dt` seconds. For that time the processor rounds toward zero, except while the
+    /// `VLTModule` moves its particles, and flushes denormals. No step may begin within another, of whichever
+    /// engine.
     virtual void simulate(float dt);
 
     /// The length of the current or last step, and of all steps so far, in seconds.

@@ -38,6 +38,19 @@ TEST(SimulationFloatMode, RoundsTowardZeroForItsScopeOnly) {
     std::fesetround(FE_TONEAREST);
 }
 
+TEST(NearestRounding, RoundsToNearestWithinTheSimulationModeForItsScopeOnly) {
+    const SimulationFloatMode mode;
+    {
+        const NearestRounding rounding;
+        EXPECT_EQ(quotientBits(1.0f, 3.0f), 0x3EAAAAABu);
+        EXPECT_EQ(quotientBits(-1.0f, 3.0f), 0xBEAAAAABu);
+#ifdef VEK_X86_FLOAT_MODE
+        EXPECT_EQ(quotientBits(std::numeric_limits<float>::min(), 2.0f), 0u);
+#endif
+    }
+    EXPECT_EQ(quotientBits(1.0f, 3.0f), 0x3EAAAAAAu);
+}
+
 TEST(ObjectId, KeepsApartAddressesThatShareTheirLowBits) {
     std::set<std::uint32_t> ids = {ObjectId::of(nullptr)};
     EXPECT_TRUE(ids.contains(0));

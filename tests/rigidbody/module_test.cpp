@@ -52,6 +52,22 @@ TEST(RigidBodyModule, ExplicitPairsHoldInEitherOrder) {
                                        : Vector(static_cast<float>(i), static_cast<float>(j), 0.5f));
 }
 
+TEST(RigidBodyModule, RestitutionNeverExceedsOne) {
+    RigidBodyModule module;
+    const RBMaterial a(0.5f, 0.5f, 0.6f);
+    const RBMaterial b(0.5f, 0.5f, 1.5f);
+    const std::pair<Operation, float> mixes[] = {
+        {Operation::Sum, 1}, {Operation::Product, 0.6f * 0.6f}, {Operation::Average, 0.6f}};
+    for (const auto& [operation, mixed] : mixes) {
+        module.setRestitutionOperation(operation);
+        EXPECT_EQ(propertiesOf(module, &a, &a)[2], mixed);
+        EXPECT_EQ(propertiesOf(module, &b, &b)[2], 1);
+    }
+    RBMaterial c, d;
+    module.setMaterialProperties(&c, &d, 0.1f, 0.2f, 1.2f);
+    EXPECT_EQ(propertiesOf(module, &d, &c), Vector(0.1f, 0.2f, 1));
+}
+
 TEST(RigidBodyModule, PoolReusesRowsAndShrinksSlowly) {
     World world;
     RigidBody* a = world.addSphere({0, 0, 0}, 1, 0);

@@ -13,6 +13,7 @@
 #include "verlet/vek_vltstiffsimpleangularconstraint.h"
 
 #include <array>
+#include <cmath>
 #include <limits>
 #include <memory>
 #include <utility>
@@ -152,6 +153,116 @@ protected:
     VLTModule* module = VEK_NEW VLTModule(solver);
 };
 
+/// A world of gravity 10 with a Verlet module and its solver at their defaults, where ropes hang from pins.
+class VerletRope : public testing::Test {
+protected:
+    static constexpr float dt = 1.0f / 60;
+    static constexpr float spacing = 0.1f;
+
+    VerletRope() { engine.insert(module); }
+
+    /// A rope of particles linked in a row, `spacing` apart, from a pin at (0, 3, 0), of infinite mass and
+    /// not integrated. The first link points along `direction`, and each next one turns by `turn` about z.
+    VLTObject& addRope(unsigned count, const Vector& direction, bool stayAwake = true, float turn = 0,
+                       float mass = 1) {
+        auto* rope = engine.add<VLTObject>();
+        if (stayAwake)
+            engine.add<TestAction>(rope)->allowsSleep = false;
+        Point position(0, 3, 0);
+        rope->setParticleIsActive(rope->insertParticle(position, std::numeric_limits<float>::infinity()),
+                                  false);
+        for (unsigned i = 1; i < count; ++i) {
+            const float angle = turn * static_cast<float>(i - 1);
+            const Vector link(direction.getX() * std::cos(angle) - direction.getY() * std::sin(angle),
+                              direction.getX() * std::sin(angle) + direction.getY() * std::cos(angle), 0);
+            position += link * spacing;
+            rope->insertParticle(position, mass);
+            constrain<VLTStiffLinearConstraint>(*rope, i - 1, i);
+        }
+        return *rope;
+    }
+
+    /// The sum of the lengths of a rope's links, as a fraction of their rest length, less one.
+    static double getStretch(const VLTObject& rope) {
+        double length = 0;
+        for (unsigned i = 1; i < rope.getNumParticles(); ++i)
+            length += (rope.getParticlePosition(i) - rope.getParticlePosition(i - 1)).getLength();
+        return length / (spacing * (rope.getNumParticles() - 1)) - 1;
+    }
+
+    TestEngine engine;
+    VLTModule* module = VEK_NEW VLTModule(VEK_NEW VLTIterativeSolver());
+};
+
+/// The textbook scheme for a rope, in double precision: position Verlet, then each link projected on its own
+/// in one pass, even links first and odd ones next, its ends moved along it by their shares of the inverse
+/// mass.
+class TextbookRope {
+public:
+    TextbookRope(const VLTObject& rope, double restLength, double damping)
+        : m_restLength(restLength), m_damping(damping) {
+        for (unsigned i = 0; i < rope.getNumParticles(); ++i) {
+            m_positions.push_back(toDouble(rope.getParticlePosition(i)));
+            m_previous.push_back(toDouble(rope.getParticlePrevPosition(i)));
+            m_inverseMasses.push_back(rope.getParticleIsActive(i) ? rope.getParticleMassInverted(i) : 0);
+        }
+    }
+
+    void step(double dt, double gravity) {
+        const double carryOver = std::pow(1 - m_damping, dt);
+        for (std::size_t i = 0; i < m_positions.size(); ++i) {
+            const Position position = m_positions[i];
+            if (m_inverseMasses[i] != 0)
+                for (int axis = 0; axis < 3; ++axis)
+                    m_positions[i][axis] += (position[axis] - m_previous[i][axis]) * carryOver;
+            if (m_inverseMasses[i] != 0)
+                m_positions[i][1] -= gravity * dt * dt;
+            m_previous[i] = position;
+        }
+        for (const std::size_t first : {0u, 1u})
+            for (std::size_t link = first; link + 1 < m_positions.size(); link += 2)
+                project(link, link + 1);
+    }
+
+    double getStretch() const {
+        double length = 0;
+        for (std::size_t i = 1; i < m_positions.size(); ++i)
+            length += getDistance(i - 1, i);
+        return length / (m_restLength * static_cast<double>(m_positions.size() - 1)) - 1;
+    }
+
+    double getDistance(std::size_t from, std::size_t to) const {
+        double squares = 0;
+        for (int axis = 0; axis < 3; ++axis)
+            squares += square(m_positions[to][axis] - m_positions[from][axis]);
+        return std::sqrt(squares);
+    }
+
+private:
+    using Position = std::array<double, 3>;
+
+    static Position toDouble(const Point& point) { return {point.getX(), point.getY(), point.getZ()}; }
+
+    void project(std::size_t from, std::size_t to) {
+        const double length = getDistance(from, to);
+        const double inverseMass = m_inverseMasses[from] + m_inverseMasses[to];
+        if (length == 0 || inverseMass == 0)
+            return;
+        const double factor = (length - m_restLength) / (length * inverseMass);
+        for (int axis = 0; axis < 3; ++axis) {
+            const double offset = m_positions[to][axis] - m_positions[from][axis];
+            m_positions[from][axis] += offset * factor * m_inverseMasses[from];
+            m_positions[to][axis] -= offset * factor * m_inverseMasses[to];
+        }
+    }
+
+    std::vector<Position> m_positions;
+    std::vector<Position> m_previous;
+    std::vector<double> m_inverseMasses;
+    double m_restLength;
+    double m_damping;
+};
+
 } // namespace
 
 TEST_F(VerletSolver, RemovalMovesTheLastIntoTheGap) {
@@ -212,21 +323,22 @@ TEST_F(VerletSolver, DegenerateAndSoftConstraintsMoveNothing) {
     EXPECT_EQ(solver.getAngularError(), 0);
 }
 
-TEST_F(VerletSolver, StiffLengthFollowsItsClosedForm) {
+TEST_F(VerletSolver, StiffLengthClosesInOneRelaxationAndKeepsTheCentreOfMass) {
     const auto* rod = constrain<VLTStiffLinearConstraint>(object, 0, 1);
-    stretch(2);
-    for (const float expected : {1.125f, 1.003472f, 1.000003f}) { // L becomes (L + 1)² / 4L.
-        const float error = rod->getLength() - 1;
+    const struct { float mass0, mass1, start; } cases[] = {{1, 1, 2}, {3, 1, 2}, {1, 4, 0.25f}, {1e6f, 1, 3}};
+    for (const auto& row : cases) {
+        object.setParticleMass(0, row.mass0);
+        object.setParticleMass(1, row.mass1);
+        stretch(row.start);
+        const Vector moment = getMoment();
         solve();
-        EXPECT_NEAR(rod->getLength(), expected, 1e-5f);
-        EXPECT_NEAR(solver.getLinearError(), error, 1e-6f);
+        EXPECT_NEAR(solver.getLinearError(), std::abs(row.start - 1), 1e-6f);
+        EXPECT_NEAR(rod->getLength(), 1, 1e-6f) << row.mass0 << " " << row.start;
+        EXPECT_TRUE(isNear(getMoment(), moment, 1e-5f * (row.mass0 + row.mass1)))
+            << row.mass0 << " " << row.start;
+        EXPECT_NEAR(object.getParticlePosition(0).getX(),
+                    (row.start - 1) * row.mass1 / (row.mass0 + row.mass1), 1e-6f);
     }
-
-    object.setParticleMass(0, 3);
-    stretch(2);
-    solve();
-    EXPECT_FLOAT_EQ(object.getParticlePosition(0).getX(), 0.25f);
-    EXPECT_FLOAT_EQ(object.getParticlePosition(1).getX(), 2 - 0.375f * 1.75f);
 }
 
 TEST_F(VerletSolver, LengthRangeLimitsAndDamps) {
@@ -463,19 +575,32 @@ TEST_F(VerletModule, VelocityCarriesOverChangesOfStepAndIsDamped) {
     EXPECT_GT(object.getParticleVelocity(0, 0.01f).getZ(), 0);
 }
 
-TEST_F(VerletModule, ObjectsSleepAfterAStepUnlessKeptAwake) {
+TEST_F(VerletModule, ObjectsSleepOnceStillForTheDeactivationTimeUnlessKeptAwake) {
     VLTObject& sleeper = addObject(false);
     VLTObject& second = addObject();
     VLTObject& third = addObject();
     sleeper.insertParticle(0, 0, 0, 1);
+    second.setParticleIsActive(second.insertParticle(0, 0, 0, 1), false);
     engine.insert(VEK_NEW BoundedEntity());
-    run(10);
-    EXPECT_TRUE(isNear(sleeper.getParticlePosition(0), {0, -0.001f, 0}));
+    run(100);
+    EXPECT_TRUE(sleeper.isActive()) << "A falling particle keeps its object awake.";
+    EXPECT_TRUE(isNear(sleeper.getParticlePosition(0), {0, -5.05f, 0}, 0.002f));
+
+    // Held still, it sleeps after the deactivation time of half a second, and not before; one that an action
+    // keeps awake never does.
+    sleeper.setParticleIsActive(0, false);
+    run(48);
+    EXPECT_TRUE(sleeper.isActive());
+    run(4);
+    EXPECT_FALSE(sleeper.isActive());
+    EXPECT_TRUE(second.isActive());
 
     sleeper.setActive(true);
     ASSERT_EQ(module->getNumberOfActiveObjects(), 3u);
     EXPECT_EQ(module->getActiveObject(0), &third);
     EXPECT_EQ(module->getActiveObject(2), &sleeper);
+    run(1);
+    EXPECT_TRUE(sleeper.isActive()) << "Woken, it must rest again for the whole time.";
     third.setActive(false);
     sleeper.setActive(false);
     ASSERT_EQ(module->getNumberOfActiveObjects(), 1u);
@@ -494,7 +619,7 @@ TEST_F(VerletModule, AReplacedSolverBelongsToTheCaller) {
 
     module->setSolver(solver);
     run(1, 0);
-    EXPECT_NEAR(rod->getLength(), 1.125f, 1e-5f);
+    EXPECT_NEAR(rod->getLength(), 1, 1e-6f);
 }
 
 TEST_F(VerletModule, APinStaysExactlyWhereItIsUnderAHangingRope) {
@@ -629,6 +754,30 @@ TEST_F(VerletModule, FoldsClearOfTheirAxisAddNoEnergyAndKeepBothMomenta) {
     }
 }
 
+TEST_F(VerletModule, ALinkedBodyKeepsItsMomentum) {
+    // Four particles of unlike masses, linked on all six pairs, drifting and spinning at about 4 rad/s.
+    // Rounding a correction toward zero would pull each particle toward the origin, and the body would slow.
+    constexpr float dt = 1.0f / 60;
+    engine.setGravity(0);
+    VLTObject& body = addObject();
+    const Point centre(1, 2, -1);
+    const Vector spin(0.5f, 1, 3.9f);
+    const Vector drift(0.3f, -0.2f, 0.1f);
+    const std::pair<Vector, float> particles[] = {
+        {{0, 0, 0}, 0.2f}, {{1, 0, 0}, 1}, {{0, 1, 0.2f}, 2.5f}, {{0.3f, 0.2f, 1}, 5}};
+    for (const auto& [offset, mass] : particles)
+        body.insertParticle(centre + offset, centre + offset - (spin.cross(offset) + drift) * dt, mass);
+    for (unsigned i = 0; i < 4; ++i)
+        for (unsigned j = i + 1; j < 4; ++j)
+            constrain<VLTStiffLinearConstraint>(body, i, j);
+
+    run(1, dt);
+    const Vector momentum = getMomenta(body, dt).first;
+    run(600, dt);
+    EXPECT_LE((getMomenta(body, dt).first - momentum).getLength(), 0.001f * momentum.getLength())
+        << "from " << testing::PrintToString(momentum);
+}
+
 TEST_F(VerletModule, ASheetPinnedAlongOneEdgeComesToHangWithoutAllocating) {
     constexpr unsigned side = 6;
     constexpr float spacing = 0.2f;
@@ -653,6 +802,112 @@ TEST_F(VerletModule, ASheetPinnedAlongOneEdgeComesToHangWithoutAllocating) {
     for (unsigned i = 0; i < side * side; ++i)
         EXPECT_TRUE(isNear(sheet.getParticlePosition(i),
                            Point(i % side, -static_cast<int>(i / side), 0) * spacing, 0.01f));
+}
+
+TEST_F(VerletRope, StretchesNoMoreThanTheTextbookScheme) {
+    // Ropes hanging still from their pins, and one that falls from the horizontal and swings.
+    const std::pair<unsigned, Vector> shapes[] = {
+        {14, {0, -1, 0}}, {16, {0, -1, 0}}, {20, {0, -1, 0}}, {12, {1, 0, 0}}};
+    std::vector<VLTObject*> ropes;
+    std::vector<TextbookRope> textbooks;
+    for (const auto& [count, direction] : shapes) {
+        ropes.push_back(&addRope(count, direction));
+        textbooks.emplace_back(*ropes.back(), spacing, module->getDamping());
+    }
+    std::vector<double> most(ropes.size()), mostOfTextbook(ropes.size());
+    for (int step = 0; step < 300; ++step) {
+        engine.simulate(dt);
+        for (std::size_t i = 0; i < ropes.size(); ++i) {
+            textbooks[i].step(dt, 10);
+            most[i] = std::max(most[i], getStretch(*ropes[i]));
+            mostOfTextbook[i] = std::max(mostOfTextbook[i], textbooks[i].getStretch());
+        }
+    }
+    for (std::size_t i = 0; i < ropes.size(); ++i) {
+        const unsigned last = shapes[i].first - 1;
+        EXPECT_LE(most[i], 1.25 * mostOfTextbook[i]) << last;
+        const double rest = spacing * last;
+        const double reach =
+            (ropes[i]->getParticlePosition(last) - ropes[i]->getParticlePosition(0)).getLength();
+        EXPECT_LE(reach - rest, 1.25 * (textbooks[i].getDistance(0, last) - rest)) << last;
+    }
+}
+
+TEST_F(VerletRope, StaysAwakeUntilItHangsStill) {
+    VLTObject& rope = addRope(12, {1, 0, 0}, false);
+    const auto getFastestMove = [&rope] {
+        float most = 0;
+        for (unsigned i = 0; i < rope.getNumParticles(); ++i)
+            most =
+                std::max(most, (rope.getParticlePosition(i) - rope.getParticlePrevPosition(i)).getLength());
+        return most;
+    };
+    int step = 0;
+    for (; step < 600 && rope.isActive(); ++step)
+        engine.simulate(dt);
+    EXPECT_EQ(step, 600) << "It falls and swings for 10 s.";
+
+    // Damped hard, it comes to rest, and sleeps once it has rested for the deactivation time.
+    module->setDamping(0.999f);
+    int lastMove = step;
+    for (; step < 6000 && rope.isActive(); ++step) {
+        engine.simulate(dt);
+        if (getFastestMove() > module->getRestDistance())
+            lastMove = step;
+    }
+    ASSERT_FALSE(rope.isActive());
+    EXPECT_GE((step - lastMove) * dt, module->getDeactivationTimer() - dt);
+    const Point& end = rope.getParticlePosition(11);
+    EXPECT_LT(std::hypot(end.getX(), end.getZ()), 0.01f) << "It hangs straight down.";
+    EXPECT_LT(end.getY(), 3 - 11 * spacing);
+}
+
+TEST_F(VerletRope, AnglesAddNoEnergyAndLeaveTheLinksHeld) {
+    // Ropes of particles of 0.1 kg that curve at every link, pinned at one end and falling from the
+    // horizontal, with stiff angles, angles kept within a range, or links alone.
+    enum class Angles { Stiff, Ranged, None };
+    struct Rope {
+        unsigned count;
+        float turn;
+        Angles angles;
+        VLTObject* object;
+    };
+    std::vector<Rope> ropes;
+    for (const auto& [count, turn] : {std::pair(5u, 0.8f), {11u, 0.12f}})
+        for (const Angles angles : {Angles::Stiff, Angles::Ranged, Angles::None}) {
+            VLTObject& rope = addRope(count, {1, 0, 0}, true, turn, 0.1f);
+            for (unsigned apex = 1; apex + 1 < count && angles != Angles::None; ++apex) {
+                if (angles == Angles::Stiff)
+                    constrain<VLTStiffSimpleAngularConstraint>(rope, apex, apex - 1, apex + 1);
+                else
+                    constrain<VLTMinMaxSimpleAngularConstraint>(rope, apex, apex - 1, apex + 1,
+                                                                pi - turn - 0.2f,
+                                                                std::min(pi, pi - turn + 0.2f), 0.1f);
+            }
+            ropes.push_back({count, turn, angles, &rope});
+        }
+
+    engine.simulate(dt);
+    std::vector<double> start, most, stretch(ropes.size());
+    for (const Rope& rope : ropes)
+        start.push_back(getEnergy(*rope.object, dt, engine.getGravity()));
+    most = start;
+    for (int step = 0; step < 1800; ++step) {
+        engine.simulate(dt);
+        for (std::size_t i = 0; i < ropes.size(); ++i) {
+            most[i] = getHigher(most[i], getEnergy(*ropes[i].object, dt, engine.getGravity()));
+            stretch[i] = std::max(stretch[i], getStretch(*ropes[i].object));
+        }
+    }
+    for (std::size_t i = 0; i < ropes.size(); ++i) {
+        const Rope& rope = ropes[i];
+        const double weight = 0.1 * (rope.count - 1) * 10;
+        EXPECT_LE(most[i] - start[i], 0.002 * weight * spacing * (rope.count - 1))
+            << rope.count << " with angles " << static_cast<int>(rope.angles);
+        const std::size_t linksAlone = i - i % 3 + 2;
+        EXPECT_LE(stretch[i], 1.5 * stretch[linksAlone])
+            << rope.count << " with angles " << static_cast<int>(rope.angles);
+    }
 }
 
 } // namespace vek::test

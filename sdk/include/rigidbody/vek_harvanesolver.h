@@ -34,8 +34,11 @@ public:
         OneDirection = 1,
         /// Two more rows for each contact, along a fixed pair of tangents.
         TwoDirections = 2,
-        /// No rows: one impulse for each contact, at the start of the next solve. The cheapest model, under
-        /// which bodies creep down slopes until they sleep.
+        /// No rows: at the start of the next solve, one impulse for each contact, or for each flat set of
+        /// contacts between two bodies, bounded by the normal impulses of the last solve. It opposes the slip
+        /// that the step will have, with its accelerations and the turning of bodies that the solver does not
+        /// move, so bodies hold on slopes and on turning platforms. The cheapest model. A contact gets no
+        /// friction in the first step in which it pushes.
         Fast = 3,
     };
 

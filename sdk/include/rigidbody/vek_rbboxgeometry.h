@@ -15,7 +15,8 @@ public:
     /// The polyhedron stays empty until a size is set.
     RBBoxGeometry();
 
-    /// From the full lengths of the edges.
+    /// From the full lengths of the edges: `RBBoxGeometry(1, 1, 1)` is a cube of side 1. The corner, and a
+    /// scene file's "xsize", "ysize" and "zsize", are half of these.
     RBBoxGeometry(float xSize, float ySize, float zSize);
 
     explicit RBBoxGeometry(const Point& corner);

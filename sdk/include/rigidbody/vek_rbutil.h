@@ -16,6 +16,11 @@ public:
     /// Gives the body the inertia of a solid box of its mass and of the size of the box around its elements,
     /// as if that were centred on the body's origin. Custom mesh elements do not count; a body with nothing
     /// else gets the zero tensor.
+    ///
+    /// This is the box's inertia, not the shape's: a sphere of radius r gets 2/3·m·r², 5/3 of a solid ball's
+    /// 2/5·m·r², so it rolls down a slope at 0.6·g·sin(a) rather than 5/7 of that, and a ball that slides off
+    /// at v ends rolling at 3/5·v rather than 5/7·v. Scene files give bodies this inertia too unless they
+    /// state one. `RigidBody::setInertiaTensor` sets any other.
     static void computeInertiaTensor(RigidBody* body);
 
     /// Scales a geometry about its origin, unless it is in `scaled` already, and adds it to that set, which

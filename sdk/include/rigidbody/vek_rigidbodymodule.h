@@ -27,7 +27,7 @@ class VEK_API RigidBodyModule : public Module {
     VEK_ITEM(RigidBodyModule, Module, 2019)
 
 public:
-    /// How the nominal values of two materials combine.
+    /// How the nominal values of two materials combine, for pairs without values of their own.
     enum class MaterialOperation : unsigned { Sum = 0, Product = 1, Average = 2 };
 
     /// The module owns `solver`. Without one it collects and reports rows, but nothing moves.
@@ -43,11 +43,14 @@ public:
     /// in the engine without it: that body of theirs is null, and they hold and block nothing.
     RigidBody* getWorldAnchor();
 
-    /// The distance within which surfaces are in contact; also the margin of every element's box.
+    /// The distance within which surfaces are in contact; also the margin of every element's box. It is 0.02
+    /// at first. Contacts hold surfaces about half of it apart, so spheres and boxes come to rest 7 to 10 mm
+    /// above a floor whatever their size, and a ball rolls about a point that far below its surface.
     void setCollisionEpsilon(float epsilon);
     float getCollisionEpsilon() const { return m_collisionEpsilon; }
 
-    /// The fraction of its velocity that a body loses in a second.
+    /// The fraction of its velocity that a body loses in a second, compounded over the steps: 0.1 at first,
+    /// so a body that nothing else slows keeps 90% of its speed after a second and 81% after two.
     /// @{
     void setLinearDamping(float damping);
     void setAngularDamping(float damping);
@@ -77,6 +80,8 @@ public:
     void setRestVelocity(float speed);
     float getRestVelocity() const { return m_restVelocity; }
 
+    /// Friction mixes by product and restitution by sum unless set otherwise: 0.3 and 0.2 bounce at 0.5.
+    /// Whatever the operation, and for explicit pairs too, a contact's restitution is at most 1.
     void setFrictionOperation(MaterialOperation operation);
     void setRestitutionOperation(MaterialOperation operation);
     MaterialOperation getFrictionOperation() const { return m_frictionOperation; }
@@ -87,7 +92,8 @@ public:
                                float staticFriction, float restitution);
     void unsetMaterialProperties(RBMaterial* material1, RBMaterial* material2);
 
-    /// The values for a contact between two materials. Null mixes as a material whose values are all 0.
+    /// The values for a contact between two materials, with the restitution capped at 1. Null mixes as a
+    /// material whose values are all 0.
     void getMaterialProperties(const RBMaterial* material1, const RBMaterial* material2,
                                float* dynamicFriction, float* staticFriction, float* restitution) const;
 

@@ -12,8 +12,9 @@ class RigidBody;
 
 /// Reads "rigidbody", with the children "frame" and "rbelement".
 ///
-/// A body is static unless "dynamic" says otherwise, and its inertia comes from its elements unless "inertia"
-/// gives it. With "ref" it starts as a clone of another body, but without that body's velocities.
+/// A body is static unless "dynamic" says otherwise, and its inertia is that of the box around its elements
+/// (`RBUtil::computeInertiaTensor`) unless "inertia" gives it. With "ref" it starts as a clone of another
+/// body, but without that body's velocities.
 class VEK_API RigidBodyTagReader : public ItemTagReader {
     VEK_TAG_READER(RigidBodyTagReader, ItemTagReader)
 

@@ -15,8 +15,9 @@ class VWheel;
 /// A vehicle with four wheels, which builds its own drivetrain: motor, gearbox, drive shaft, differentials.
 ///
 /// Parts that the host has not supplied are made by `updateConnections`, at the first solve at the latest.
-/// The default gearbox has the ratios -1 and 1, and starts in reverse with its clutch open. The car owns all
-/// its parts, also those that are not among its components for the moment.
+/// The default gearbox has the ratios -1 and 1, and starts in reverse with its clutch open, so the throttle
+/// alone does not move the car: `getGearbox()->setGear(1)` and `setClutch(1)` drive it forwards. The car owns
+/// all its parts, also those that are not among its components for the moment.
 class VEK_API VCar : public Vehicle {
     VEK_ITEM(VCar, Vehicle, 5030)
 

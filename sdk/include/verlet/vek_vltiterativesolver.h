@@ -4,13 +4,13 @@
 
 namespace vek {
 
-/// Relaxes the constraints of each object one after the other. An iteration is two passes, over the
-/// constraints with even and then with odd indexes. It allocates nothing, and needs neither a module nor an
-/// engine.
+/// Relaxes the constraints of each object one after the other. An iteration relaxes the folds and angles,
+/// then the links, each kind in two passes: over the constraints with even and then with odd indexes. It
+/// allocates nothing, and needs neither a module nor an engine.
 ///
 /// Inactive particles are moved like any other, particles of infinite mass never, and soft constraints are
-/// ignored. A linear constraint moves particle 1 along the offset that particle 0 has already changed, so it
-/// does not quite preserve the centre of mass, and overshoots when strongly compressed. An angle is corrected
+/// ignored. A linear constraint moves both its particles along their offset by their inverse masses, keeping
+/// their centre of mass: a stiff one comes to its rest length in one relaxation. An angle is corrected
 /// by at most 1.5 radians at a time. An angle moves all its particles by their inverse masses, a fold its
 /// axis too, keeping momentum and angular momentum while none of them is of infinite mass: a small error
 /// closes in one relaxation, a large one over several. Since the apex or the axis moves with the tips, the
@@ -21,6 +21,8 @@ class VEK_API VLTIterativeSolver : public VLTSolver {
 public:
     void solve(const Array<VLTObject*>* objects) override;
 
+    /// One at first, which leaves a rope of many links stretching under its own weight, the more the longer
+    /// it is; more iterations hold it to its length.
     unsigned getMaximumIterations() const { return m_maximumIterations; }
     void setMaximumIterations(unsigned iterations) { m_maximumIterations = iterations; }
 

@@ -4,6 +4,8 @@
 #include "vek_boundedentity.h"
 #include "vek_point.h"
 
+#include <limits>
+
 namespace vek {
 
 class VLTAngularConstraint;
@@ -13,8 +15,9 @@ class VLTSimpleAngularConstraint;
 /// A rope, a cloth or a soft body: point particles in world space, held together by constraints and moved by
 /// the `VLTModule`. It has no elements, and so collides with nothing.
 ///
-/// **An object falls asleep at the end of every step**, however fast it moves, and then stays where it is. To
-/// keep it awake, insert an `Action` for it whose `canDeactivate` returns false.
+/// An object may fall asleep once no particle has moved more than its module's rest distance in a step for
+/// the module's deactivation time; asleep, it stays where it is. An object that no module has watched that
+/// long stays awake. An `Action` for it whose `canDeactivate` returns false keeps it awake in any case.
 ///
 /// A particle's velocity is implicit in its last two positions. Indexes are not checked, and masses must be
 /// positive; an infinite one is allowed. Snapshots and clones hold neither particles nor constraints.
@@ -119,9 +122,15 @@ public:
     unsigned getNumAngularConstraints() const { return m_angularConstraints.getCount(); }
     unsigned getNumSimpleAngularConstraints() const { return m_simpleAngularConstraints.getCount(); }
 
+    bool canDeactivate() const override;
+
 protected:
     /// Advances the particles by `dt` and clears their accelerations. A `previousDt` of 0 is taken as `dt`.
     void integrate(float dt, float previousDt, float damping);
+
+    /// Counts down the time left before the object may sleep while no particle moved more than `restDistance`
+    /// in the last step of length `dt`, and sets it back to `deactivationTime` otherwise.
+    void updateRest(float dt, float restDistance, float deactivationTime);
 
 private:
     friend class VLTIterativeSolver;
@@ -142,6 +151,7 @@ private:
     bool m_allParticlesAsActive = false;
     bool m_allConstraintsAsActive = false;
     unsigned m_moduleSlot = 0; ///< Where a module last put this object in its list.
+    float m_timeToRest = std::numeric_limits<float>::infinity();
 };
 
 } // namespace vek

@@ -15,6 +15,7 @@ constexpr std::uint32_t sseExceptionFlags = 0x003F;
 constexpr std::uint32_t sseDenormalsAreZero = 0x0040;
 constexpr std::uint32_t sseMaskAllExceptions = 0x1F80;
 constexpr std::uint32_t sseRoundTowardZero = 0x6000;
+constexpr std::uint32_t sseRoundingBits = 0x6000;
 constexpr std::uint32_t sseFlushToZero = 0x8000;
 
 constexpr std::uint16_t x87MaskAllExceptions = 0x003F;
@@ -44,6 +45,15 @@ SimulationFloatMode::~SimulationFloatMode() {
     _mm_setcsr(m_hostSseControl);
 }
 
+// The library's arithmetic is SSE; the x87 unit keeps rounding as it was.
+NearestRounding::NearestRounding() : m_outerSseControl(_mm_getcsr()) {
+    _mm_setcsr(m_outerSseControl & ~sseRoundingBits);
+}
+
+NearestRounding::~NearestRounding() {
+    _mm_setcsr(m_outerSseControl);
+}
+
 #else
 
 SimulationFloatMode::SimulationFloatMode() {
@@ -54,6 +64,14 @@ SimulationFloatMode::SimulationFloatMode() {
 
 SimulationFloatMode::~SimulationFloatMode() {
     std::fesetenv(&m_hostEnvironment);
+}
+
+NearestRounding::NearestRounding() : m_outerRounding(std::fegetround()) {
+    std::fesetround(FE_TONEAREST);
+}
+
+NearestRounding::~NearestRounding() {
+    std::fesetround(m_outerRounding);
 }
 
 #endif

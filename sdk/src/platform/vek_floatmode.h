@@ -29,4 +29,22 @@ private:
 #endif
 };
 
+/// Rounds to nearest for a scope, inside the simulation mode, and keeps the rest of the mode as it is. Where
+/// the state is positions, rounding toward zero would pull every position toward the origin at each small
+/// correction.
+class NearestRounding {
+public:
+    NearestRounding();
+    NearestRounding(const NearestRounding&) = delete;
+    NearestRounding& operator=(const NearestRounding&) = delete;
+    ~NearestRounding();
+
+private:
+#ifdef VEK_X86_FLOAT_MODE
+    std::uint32_t m_outerSseControl;
+#else
+    int m_outerRounding;
+#endif
+};
+
 } // namespace vek

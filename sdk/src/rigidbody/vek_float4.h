@@ -99,6 +99,10 @@ struct Twist {
         linear += other.linear;
         angular += other.angular;
     }
+    void operator-=(const Twist& other) {
+        linear -= other.linear;
+        angular -= other.angular;
+    }
 };
 
 /// The terms of the dot product of two twists, which `sum3` adds up.

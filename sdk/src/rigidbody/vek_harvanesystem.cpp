@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <span>
 #include <utility>
 
 namespace vek {
@@ -28,6 +29,13 @@ constexpr float orthogonalityTolerance = 1e-5f;
 
 /// Up to this speed a contact has no direction of sliding.
 constexpr float minimumSlip = 0.001f;
+
+/// Points of contact that spread less than this share of the distance to the body's origin count as one
+/// point, or as a line.
+constexpr float manifoldSpread = 0.1f;
+
+/// The cosine of the angle within which the normals of a manifold count as one.
+constexpr float flatManifold = 0.9998f;
 
 // The solver data of a body or a row is the index of its record plus one, flagged while the solve runs.
 constexpr std::uintptr_t inSolveFlag = 0x80000000;
@@ -562,6 +570,9 @@ void HarvaneSystem::storeImpulses(unsigned firstRow) {
     const ProfilerScope scope(ProfilerTask::HarvaneApply, false);
     constexpr unsigned none = ~0u;
     m_contactsBySlot.assign(m_schedule.getSlotCount(), none);
+    // The contacts of a pair of bodies follow each other. The first of them that pushed stands for them all
+    // in fast friction, and knows where they end.
+    unsigned leader = none;
     for (unsigned index = firstRow; index < m_rows.getCount(); ++index) {
         RowRecord& row = m_rows[index];
         row.impulse = m_schedule.getImpulse(row.slot);
@@ -570,8 +581,17 @@ void HarvaneSystem::storeImpulses(unsigned firstRow) {
         else if (row.kind != RowKind::ConjugatePoint)
             storeImpulse(row);
         row.constraint->setSolverData(markSolved(row.constraint->getSolverData()));
-        m_contactsBySlot[row.slot] = row.kind == RowKind::Contact && row.impulse != 0 ? index : none;
+        if (leader != none && !sharesManifold(m_rows[leader], row)) {
+            m_rows[leader].manifoldEnd = index;
+            leader = none;
+        }
+        const bool leads = row.kind == RowKind::Contact && row.impulse != 0 && leader == none;
+        if (leads)
+            leader = index;
+        m_contactsBySlot[row.slot] = leads ? index : none;
     }
+    if (leader != none)
+        m_rows[leader].manifoldEnd = m_rows.getCount();
 
     for (const unsigned index : m_contactsBySlot)
         if (index != none)
@@ -605,6 +625,10 @@ inline void HarvaneSystem::storeImpulse(const RowRecord& row) const {
 
 // Fast friction
 
+inline bool HarvaneSystem::sharesManifold(const RowRecord& a, const RowRecord& b) {
+    return b.kind == RowKind::Contact && a.bodies[0] == b.bodies[0] && a.bodies[1] == b.bodies[1];
+}
+
 void HarvaneSystem::applyFastFriction(const Array<RBConstraint*>& constraints) {
     const bool hasForgottenBodies = reloadVelocities();
 
@@ -612,8 +636,12 @@ void HarvaneSystem::applyFastFriction(const Array<RBConstraint*>& constraints) {
     for (unsigned index = 0; index < m_pushingContacts.getCount(); ++index) {
         if (index + prefetchDistance < m_pushingContacts.getCount())
             prefetch<sizeof(RowRecord)>(&m_rows[m_pushingContacts[index + prefetchDistance]]);
-        if (RowRecord& contact = m_rows[m_pushingContacts[index]]; !hasForgottenBody(contact))
-            contact.fastFriction = applyContactFriction(contact);
+        if (const unsigned row = m_pushingContacts[index]; !hasForgottenBody(m_rows[row])) {
+            if (m_rows[row].manifoldEnd > row + 1)
+                applyManifoldFriction(row);
+            else
+                m_rows[row].fastFriction = applyContactFriction(m_rows[row]);
+        }
     }
     storeVelocities();
 
@@ -640,19 +668,40 @@ bool HarvaneSystem::reloadVelocities() {
         }
         if (!record.body->isDynamic())
             record.makeStatic();
-        m_schedule.getVelocity(index) = velocityOf(*record.body);
+        m_schedule.getVelocity(index) = velocityOf(*record.body) + queuedGain(*record.body);
     }
     return hasForgottenBodies;
+}
+
+Twist HarvaneSystem::queuedGain(const RigidBody& body) const {
+    if (!(body.isDynamic() && body.isActive()))
+        return Twist{};
+    const Float4 dt = splat(m_settings.dt);
+    return {toFloat4(body.getAcceleration()) * dt, toFloat4(body.getAngularAcceleration()) * dt};
 }
 
 inline bool HarvaneSystem::hasForgottenBody(const RowRecord& row) const {
     return !m_bodies[row.bodies[0]].body || !m_bodies[row.bodies[1]].body;
 }
 
+// A body that the solver does not move keeps its velocity, but where it turns, its surface under the other
+// body changes velocity as that body moves on: a rider on a turning platform must be pulled round.
+inline Float4 HarvaneSystem::turningDrift(const RowRecord& contact, const Twist& velocity1,
+                                          const Twist& velocity2) const {
+    Float4 drift{};
+    if (m_bodies[contact.bodies[0]].state == State::Static)
+        drift -= cross(velocity1.angular, velocity2.linear - velocity1.linear);
+    if (m_bodies[contact.bodies[1]].state == State::Static)
+        drift += cross(velocity2.angular, velocity1.linear - velocity2.linear);
+    return drift;
+}
+
 inline Float4 HarvaneSystem::applyContactFriction(const RowRecord& contact) {
     Twist& velocity1 = m_schedule.getVelocity(contact.bodies[0]);
     Twist& velocity2 = m_schedule.getVelocity(contact.bodies[1]);
-    const Float4 deficit = contact.surfaceVelocity - relativeVelocity(contact, velocity1, velocity2);
+    // The velocities already hold what the step's accelerations will add.
+    const Float4 deficit = contact.surfaceVelocity - relativeVelocity(contact, velocity1, velocity2) -
+                           turningDrift(contact, velocity1, velocity2) * splat(m_settings.dt);
     const Float4 slip = deficit - contact.axis * dot(deficit, contact.axis);
     const float slipSquared = dot(slip, slip);
     if (!(slipSquared > minimumSlip * minimumSlip))
@@ -678,6 +727,172 @@ inline Float4 HarvaneSystem::applyContactFriction(const RowRecord& contact) {
     return slip * multiple;
 }
 
+// Friction acts on a manifold as a whole, at the centre of its normal impulses. Its normal rows stop the body
+// from tipping about any axis along which their points spread, so friction finds the body that stiff: tipping
+// must not soak up the slip that friction is there to stop.
+void HarvaneSystem::applyManifoldFriction(unsigned first) {
+    const unsigned end = m_rows[first].manifoldEnd;
+    const Float4 normal = m_rows[first].axis;
+    const Float4 planeX = toFloat4(Vector(Direction(toVector(normal)).getPerpendicular()));
+    const Float4 planeY = cross(normal, planeX);
+
+    // The points' spread in the plane follows from their second moments about the body's origin.
+    float weight = 0, staticBound = 0, dynamicBound = 0, moments[3] = {};
+    Float4 leverArm1{}, leverArm2{}, surfaceVelocity{};
+    unsigned pushing = 0, lastPushing = first;
+    bool isFlat = true;
+    for (unsigned index = first; index < end; ++index) {
+        const RowRecord& contact = m_rows[index];
+        const float push = contact.impulse;
+        if (push == 0)
+            continue;
+        ++pushing;
+        lastPushing = index;
+        isFlat = isFlat && dot(contact.axis, normal) >= flatManifold;
+        weight += push;
+        staticBound += contact.staticFriction * push;
+        dynamicBound += contact.dynamicFriction * push;
+        leverArm1 += contact.leverArms[0] * splat(push);
+        leverArm2 += contact.leverArms[1] * splat(push);
+        surfaceVelocity += contact.surfaceVelocity * splat(push);
+        const float x = dot(contact.leverArms[0], planeX), y = dot(contact.leverArms[0], planeY);
+        moments[0] += push * x * x;
+        moments[1] += push * x * y;
+        moments[2] += push * y * y;
+    }
+    // Contacts on a fold, say across the crest of a mesh, hold the body each in its own plane.
+    if (pushing < 2 || !isFlat || !(weight > 0)) {
+        for (unsigned index = first; index <= lastPushing; ++index)
+            if (RowRecord& contact = m_rows[index]; contact.impulse != 0)
+                contact.fastFriction = applyContactFriction(contact);
+        return;
+    }
+
+    RowRecord centre = m_rows[first];
+    const Float4 mean = splat(1 / weight);
+    centre.leverArms[0] = leverArm1 * mean;
+    centre.leverArms[1] = leverArm2 * mean;
+    centre.surfaceVelocity = surfaceVelocity * mean;
+    const float x = dot(centre.leverArms[0], planeX), y = dot(centre.leverArms[0], planeY);
+    const Spread spread{moments[0] / weight - x * x, moments[1] / weight - x * y,
+                        moments[2] / weight - y * y};
+
+    Float4 tilts[2];
+    const std::span<const Float4> blocked(tilts, blockedTilts(spread, centre, planeX, planeY, tilts));
+    // The normal rows will take out any tipping, which therefore makes no slip.
+    const auto withoutTipping = [blocked](Twist velocity) {
+        for (const Float4 tilt : blocked)
+            velocity.angular -= tilt * splat(dot(velocity.angular, tilt));
+        return velocity;
+    };
+    const Twist velocity1 = withoutTipping(m_schedule.getVelocity(centre.bodies[0]));
+    const Twist velocity2 = withoutTipping(m_schedule.getVelocity(centre.bodies[1]));
+    const Float4 deficit = centre.surfaceVelocity - relativeVelocity(centre, velocity1, velocity2) -
+                           turningDrift(centre, velocity1, velocity2) * splat(m_settings.dt);
+    const Float4 slip = deficit - normal * dot(deficit, normal);
+    const float slipSpeed = std::sqrt(dot(slip, slip));
+
+    // The points share their friction between the slip and the turning, as each point's own slip has both.
+    const float radius = std::sqrt(std::max(spread.xx + spread.yy, 0.0f));
+    const float turning = dot(velocity2.angular - velocity1.angular, normal);
+    const float twistSpeed = std::abs(turning) * radius;
+    const float slipShare = slipSpeed / std::sqrt(slipSpeed * slipSpeed + twistSpeed * twistSpeed);
+    Float4 perPush{};
+    if (slipSpeed > minimumSlip) {
+        const Float4 tangent = slip / splat(slipSpeed);
+        const auto side1 = sideOf(centre.bodies[0], atPoint(-tangent, centre.leverArms[0]));
+        const auto side2 = sideOf(centre.bodies[1], atPoint(tangent, centre.leverArms[1]));
+        const float compliance = stiffCompliance(side1, blocked) + stiffCompliance(side2, blocked);
+        if (compliance > 0) {
+            const float bound = slipSpeed <= m_settings.restSpeed ? staticBound : dynamicBound;
+            const float impulse = std::min(slipSpeed / compliance, bound * slipShare);
+            applyImpulse(side1, side2, impulse);
+            perPush = tangent * splat(impulse / weight);
+        }
+    }
+
+    // Where the points spread, friction also resists the bodies' turning against each other about the normal:
+    // each point holds with its own friction, at its distance from the centre.
+    float momentPerLever = 0;
+    if (twistSpeed > minimumSlip) {
+        const auto twist1 = sideOf(centre.bodies[0], {Float4{}, -normal});
+        const auto twist2 = sideOf(centre.bodies[1], {Float4{}, normal});
+        const float compliance =
+            sum3(products(twist1.jacobian, twist1.response) + products(twist2.jacobian, twist2.response));
+        if (compliance > 0) {
+            const float bound = (twistSpeed <= m_settings.restSpeed ? staticBound : dynamicBound) * radius *
+                                std::sqrt(1 - slipShare * slipShare);
+            const float moment = std::copysign(std::min(std::abs(turning) / compliance, bound), -turning);
+            applyImpulse(twist1, twist2, moment);
+            momentPerLever = moment / (weight * radius * radius);
+        }
+    }
+
+    // Each contact reports its share of the push, and of the moment about the normal.
+    for (unsigned index = first; index < end; ++index) {
+        RowRecord& contact = m_rows[index];
+        const Float4 lever = contact.leverArms[0] - centre.leverArms[0];
+        contact.fastFriction =
+            (perPush + cross(normal, lever) * splat(momentPerLever)) * splat(contact.impulse);
+    }
+}
+
+inline void HarvaneSystem::applyImpulse(const RowSchedule::Side& side1, const RowSchedule::Side& side2,
+                                        float impulse) {
+    if (m_bodies[side1.body].state != State::Static)
+        m_schedule.getVelocity(side1.body) += side1.response * splat(impulse);
+    if (m_bodies[side2.body].state != State::Static)
+        m_schedule.getVelocity(side2.body) += side2.response * splat(impulse);
+}
+
+unsigned HarvaneSystem::blockedTilts(const Spread& spread, const RowRecord& centre, Float4 planeX,
+                                     Float4 planeY, Float4* tilts) {
+    // The spread along the principal axes of the points in the plane.
+    const float half = (spread.xx + spread.yy) / 2;
+    const float offset =
+        std::sqrt(std::max(half * half - (spread.xx * spread.yy - spread.xy * spread.xy), 0.0f));
+    const float reachSquared =
+        manifoldSpread * manifoldSpread * dot(centre.leverArms[0], centre.leverArms[0]);
+    if (!(half + offset > reachSquared))
+        return 0;
+    if (half - offset > reachSquared) {
+        tilts[0] = planeX;
+        tilts[1] = planeY;
+        return 2;
+    }
+    // Points along a line keep the body from tipping over it, but let it roll about it.
+    const float x = spread.xy != 0 ? half + offset - spread.yy : (spread.xx >= spread.yy ? 1.0f : 0.0f);
+    const float y = spread.xy != 0 ? spread.xy : (spread.xx >= spread.yy ? 0.0f : 1.0f);
+    const Float4 line = planeX * splat(x) + planeY * splat(y);
+    tilts[0] = cross(centre.axis, line / splat(std::sqrt(dot(line, line))));
+    return 1;
+}
+
+float HarvaneSystem::stiffCompliance(const RowSchedule::Side& side, std::span<const Float4> tilts) const {
+    const BodyRecord& body = m_bodies[side.body];
+    if (body.state == State::Static)
+        return 0;
+    const float linear = body.inverseMass * dot(side.jacobian.linear, side.jacobian.linear);
+    const auto turn = [&body](Float4 moment) { return body.respond({Float4{}, moment}).angular; };
+    // The moment's share of the compliance, less what the blocked axes take (the Schur complement of their
+    // block of the inverse inertia).
+    const Float4 moment = side.jacobian.angular;
+    const Float4 turned = side.response.angular;
+    float compliance = dot(moment, turned);
+    if (tilts.size() == 1) {
+        const float own = dot(tilts[0], turn(tilts[0]));
+        if (own > 0)
+            compliance -= square(dot(tilts[0], turned)) / own;
+    } else if (tilts.size() == 2) {
+        const Float4 turned0 = turn(tilts[0]), turned1 = turn(tilts[1]);
+        const float a = dot(tilts[0], turned0), b = dot(tilts[0], turned1), c = dot(tilts[1], turned1);
+        const float l0 = dot(tilts[0], turned), l1 = dot(tilts[1], turned);
+        if (const float determinant = a * c - b * b; determinant > 0)
+            compliance -= (c * l0 * l0 - 2 * b * l0 * l1 + a * l1 * l1) / determinant;
+    }
+    return linear + std::max(compliance, 0.0f);
+}
+
 void HarvaneSystem::storeVelocities() {
     for (unsigned index = 0; index < m_bodies.getCount(); ++index) {
         prefetchBodyAhead(index);
@@ -687,6 +902,7 @@ void HarvaneSystem::storeVelocities() {
         // The body still holds the velocity that fast friction started from: a body has one record, and only
         // this loop writes the bodies.
         Twist& velocity = m_schedule.getVelocity(index);
+        velocity -= queuedGain(*record.body);
         if (record.state == State::Active)
             limitSpin(velocity.angular, toFloat4(record.body->getAngularVelocity()), index,
                       m_settings.spinAllowance);

@@ -5,6 +5,8 @@
 #include "rigidbody/vek_solvergroups.h"
 #include "vek_frame.h"
 
+#include <span>
+
 namespace vek {
 
 class RBContactConstraint;
@@ -91,6 +93,7 @@ private:
         unsigned slot;
         float impulse;
         RowKind kind;
+        unsigned manifoldEnd; ///< Of the first contact of a pair that pushed: past the pair's last contact.
         RBConstraint* constraint; ///< Only compared after the solve, since it may be gone.
     };
 
@@ -154,8 +157,26 @@ private:
 
     /// Whether some record has lost its body.
     bool reloadVelocities();
+    /// The velocity that the accelerations queued for the step will add to a body that the solver moves.
+    Twist queuedGain(const RigidBody& body) const;
     bool hasForgottenBody(const RowRecord& row) const;
     Float4 applyContactFriction(const RowRecord& contact);
+    Float4 turningDrift(const RowRecord& contact, const Twist& velocity1, const Twist& velocity2) const;
+
+    /// Whether `b` is a contact of the same two bodies as the contact `a`.
+    static bool sharesManifold(const RowRecord& a, const RowRecord& b);
+    /// The contacts from `first`, the first of its manifold that pushed, to its `manifoldEnd`.
+    void applyManifoldFriction(unsigned first);
+    void applyImpulse(const RowSchedule::Side& side1, const RowSchedule::Side& side2, float impulse);
+    /// The second moments of a manifold's points about their centre, along the axes x and y of its plane.
+    struct Spread {
+        float xx, xy, yy;
+    };
+    /// The axes about which the manifold's normal rows keep the body from tipping: none, one or two.
+    static unsigned blockedTilts(const Spread& spread, const RowRecord& centre, Float4 planeX, Float4 planeY,
+                                 Float4* tilts);
+    /// The speed that a unit impulse gives a side along its axis, while it cannot turn about `tilts`.
+    float stiffCompliance(const RowSchedule::Side& side, std::span<const Float4> tilts) const;
     void storeVelocities();
     /// Without `hasForgottenBodies` it reads no body record, so it may run after the set-up has replaced
     /// them.

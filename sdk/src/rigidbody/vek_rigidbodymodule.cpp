@@ -27,6 +27,9 @@ using MaterialOperation = RigidBodyModule::MaterialOperation;
 constexpr unsigned spareContactsKept = 4;
 constexpr unsigned spareContactsDeletedPerStep = 2;
 
+/// Bodies that meet part at no more than the speed at which they met.
+constexpr float maximumRestitution = 1;
+
 float mix(MaterialOperation operation, float a, float b) {
     switch (operation) {
     case MaterialOperation::Sum:
@@ -160,10 +163,11 @@ void RigidBodyModule::unsetMaterialProperties(RBMaterial* material1, RBMaterial*
 void RigidBodyModule::getMaterialProperties(const RBMaterial* material1, const RBMaterial* material2,
                                             float* dynamicFriction, float* staticFriction,
                                             float* restitution) const {
+    // A restitution above 1 would send bodies apart faster than they met, and so make energy.
     if (const MaterialInteraction* pair = m_materialTable->findPair(material1, material2)) {
         *dynamicFriction = pair->dynamicFriction;
         *staticFriction = pair->staticFriction;
-        *restitution = pair->restitution;
+        *restitution = std::min(pair->restitution, maximumRestitution);
         return;
     }
 
@@ -173,7 +177,8 @@ void RigidBodyModule::getMaterialProperties(const RBMaterial* material1, const R
     };
     *dynamicFriction = mixNominal(m_frictionOperation, &RBMaterial::getNominalDynamicFriction);
     *staticFriction = mixNominal(m_frictionOperation, &RBMaterial::getNominalStaticFriction);
-    *restitution = mixNominal(m_restitutionOperation, &RBMaterial::getNominalRestitution);
+    *restitution =
+        std::min(mixNominal(m_restitutionOperation, &RBMaterial::getNominalRestitution), maximumRestitution);
 }
 
 // Rows

@@ -25,14 +25,6 @@ float shortestTurn(float angle) {
     return std::abs(angle) > pi ? std::remainder(angle, twoPi) : angle;
 }
 
-/// The part that falls to a side of weight `own` against one of weight `other`. A side of infinite weight
-/// takes none, and leaves all to a finite other side.
-float getShare(float own, float other) {
-    if (std::isinf(other))
-        return std::isinf(own) ? 0 : 1;
-    return other / (own + other); // 0 for an infinite `own`.
-}
-
 /// The fraction of its length that a constraint should lose.
 float takeCorrectionFactor(VLTLinearConstraint& constraint, float length) {
     if (constraint.getType() == ConstraintType::Stiff)
@@ -80,6 +72,8 @@ float limitCorrection(float error) {
     return std::clamp(error, -maxAngularCorrection, maxAngularCorrection);
 }
 
+// Both ends move along the same offset, each by its share of the inverse mass, so that the link reaches the
+// length it aims at in one relaxation while the centre of mass stays where it is.
 float satisfyLinearConstraint(VLTLinearConstraint& constraint) {
     const Vector offset = constraint.getLengthVector();
     const float length = offset.getLength();
@@ -87,13 +81,15 @@ float satisfyLinearConstraint(VLTLinearConstraint& constraint) {
         return 0;
 
     VLTObject& object = *constraint.getVLTObject();
-    const float mass0 = object.getParticleMass(constraint.getParticle0());
-    const float shareOf1 = getShare(object.getParticleMass(constraint.getParticle1()), mass0);
-    const float shareOf0 = std::isinf(mass0) ? 0 : 1 - shareOf1;
+    const float inverseMass0 = object.getParticleMassInverted(constraint.getParticle0());
+    const float inverseMass1 = object.getParticleMassInverted(constraint.getParticle1());
     const float factor = takeCorrectionFactor(constraint, length);
-    object.addToParticlePosition(constraint.getParticle0(), offset * (factor * shareOf0));
-    object.addToParticlePosition(constraint.getParticle1(),
-                                 constraint.getLengthVector() * -(factor * shareOf1));
+    const float inverseMass = inverseMass0 + inverseMass1;
+    if (inverseMass > 0) { // Between two pins nothing moves.
+        const Vector correction = offset * (factor / inverseMass);
+        object.addToParticlePosition(constraint.getParticle0(), correction * inverseMass0);
+        object.addToParticlePosition(constraint.getParticle1(), correction * -inverseMass1);
+    }
     return factor * length;
 }
 
@@ -198,18 +194,23 @@ void VLTIterativeSolver::solve(const Array<VLTObject*>* objects) {
         solveInterlaced(*object);
 }
 
+// The links come after all the angles and folds of an iteration, so that it ends with the lengths that their
+// corrections disturbed put back. Links relaxed between the angles of even and of odd indexes leave the
+// disturbance of the odd ones in place, where it turns into motion: at one iteration, a swinging chain with
+// stiff angles then gains energy.
 void VLTIterativeSolver::solveInterlaced(const VLTObject& object) {
     const bool all = object.getAllConstraintsAsActive();
     m_numberOfIterations = 0;
     for (unsigned iteration = 0; iteration < m_maximumIterations; ++iteration) {
         for (const unsigned parity : {0u, 1u}) {
-            relaxAlternate<satisfyLinearConstraint>(object.m_linearConstraints, parity, all, m_linearError);
             relaxAlternate<satisfyAngularConstraint>(object.m_angularConstraints, parity, all,
                                                      m_angularError);
             relaxAlternate<satisfySimpleAngularConstraint>(object.m_simpleAngularConstraints, parity, all,
                                                            m_angularError);
-            ++m_numberOfIterations;
         }
+        for (const unsigned parity : {0u, 1u})
+            relaxAlternate<satisfyLinearConstraint>(object.m_linearConstraints, parity, all, m_linearError);
+        m_numberOfIterations += 2;
         if (m_angularError < m_maximumAngularError && m_linearError < m_maximumLinearError)
             break;
     }

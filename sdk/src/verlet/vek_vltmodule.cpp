@@ -1,5 +1,6 @@
 #include "verlet/vek_vltmodule.h"
 
+#include "platform/vek_floatmode.h"
 #include "vek_engine.h"
 #include "vek_profiler.h"
 #include "vek_remotedebug.h"
@@ -41,6 +42,7 @@ void VLTModule::beforeSimulate(float dt) {
 void VLTModule::beforeInteract(float dt) {
     const ProfilerScope solveScope(ProfilerTask::Solve);
     const ProfilerScope verletScope(ProfilerTask::VerletSolver);
+    const NearestRounding rounding;
     if (dt != 0) {
         for (VLTObject* object : m_activeObjects)
             object->integrate(dt, m_previousTimeStep, m_damping);
@@ -48,6 +50,9 @@ void VLTModule::beforeInteract(float dt) {
     }
     if (m_solver)
         m_solver->solve(&m_activeObjects);
+    if (dt != 0)
+        for (VLTObject* object : m_activeObjects)
+            object->updateRest(dt, m_restDistance, m_deactivationTimer);
 }
 
 void VLTModule::onEntityActivated(Entity* entity) {
@@ -55,6 +60,7 @@ void VLTModule::onEntityActivated(Entity* entity) {
     if (!object || isAtItsSlot(object))
         return;
     object->m_moduleSlot = m_activeObjects.getCount();
+    object->m_timeToRest = m_deactivationTimer;
     m_activeObjects.append(object);
 }
 

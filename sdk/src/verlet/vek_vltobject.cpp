@@ -5,6 +5,7 @@
 #include "verlet/vek_vltlinearconstraint.h"
 #include "verlet/vek_vltsimpleangularconstraint.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vek {
@@ -78,6 +79,18 @@ void VLTObject::integrate(float dt, float previousDt, float damping) {
             particle.position += (gravity + particle.acceleration) * square(dt) + displacement * carryOver;
         particle.acceleration = Vector();
     }
+}
+
+void VLTObject::updateRest(float dt, float restDistance, float deactivationTime) {
+    const float limit = square(restDistance);
+    const bool still = std::ranges::all_of(m_particles, [limit](const Particle& particle) {
+        return (particle.position - particle.previousPosition).getLengthSquared() <= limit;
+    });
+    m_timeToRest = still ? std::max(m_timeToRest - dt, 0.0f) : deactivationTime;
+}
+
+bool VLTObject::canDeactivate() const {
+    return m_timeToRest <= 0 && BoundedEntity::canDeactivate();
 }
 
 } // namespace vek

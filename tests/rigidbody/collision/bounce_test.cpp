@@ -170,6 +170,29 @@ TEST(Bounces, ABallRisesToItsRestitutionSquaredOfTheHeightItFellFrom) {
     EXPECT_NEAR(apex, expected, 0.01f * (expected - rest));
 }
 
+// Restitutions that add up past 1 bounce as elastic ones do, and never rise above where they fell from.
+TEST(Bounces, MaterialsWhoseRestitutionsAddUpPastOneMakeNoEnergy) {
+    for (const bool isDamped : {true, false}) {
+        SCOPED_TRACE(isDamped ? "defaults" : "no damping, no sleep");
+        World world;
+        if (isDamped) {
+            world.setDamping(0.1f);
+            world.allowSleep();
+        }
+        makeBouncy(world, 1.2f);
+        world.addFloor();
+        RigidBody* ball = world.addSphere({0, 2.5f, 0}, 0.5f);
+        float apex = 0;
+        for (int step = 0; step < 600; ++step) {
+            world.step();
+            if (step > 60)
+                apex = std::max(apex, ball->getOrigin().getY());
+        }
+        EXPECT_LT(apex, 2.5f);
+        EXPECT_GT(apex, isDamped ? 1.5f : 2.45f) << "It bounces as an elastic ball.";
+    }
+}
+
 TEST(Bounces, ABallThatDoesNotReachTheFloorInAStepBouncesInTheNext) {
     World world;
     world.engine.setGravity(0);
