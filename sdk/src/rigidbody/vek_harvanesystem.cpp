@@ -273,8 +273,7 @@ inline void HarvaneSystem::insertConstraint(RBConstraint* constraint) {
 // point's effective mass K (qᵢ·K qⱼ = 0 for i ≠ j) are independent, so one sweep solves the three exactly.
 // They are made from the rows' axes aᵢ by Gram-Schmidt in the metric of K: q = a·U with U upper triangular
 // and of unit diagonal. Along q the error and target are the rows' own mixed by U, and the impulses found
-// along q are reported along the rows' axes again.
-/// The first row is known not to be a contact.
+// along q are reported along the rows' axes again. The first of the rows is known not to be a contact.
 bool HarvaneSystem::formsPointTriple(const Array<RBConstraint*>& constraints,
                                      std::span<const unsigned> rows) const {
     const RBConstraint* triple[3] = {constraints[rows[0]], constraints[rows[1]], constraints[rows[2]]};
@@ -487,9 +486,9 @@ void HarvaneSystem::insertFrictionRow(const RowRecord& contact, Float4 tangent) 
 
 // The sweeps that move the bodies correct their errors too; those that follow relax the velocities to what
 // the rows ask for without the corrections, so that a push out of an overlap, or back onto a joint, is not
-// kept as speed. The
-// first sweep starts from the velocities of the last step; each share of the accelerations then comes before
-// a sweep, so that the last ones see the whole step's and a body at rest does not sink in the move.
+// kept as speed. The first sweep starts from the velocities of the last step; each share of the accelerations
+// then comes before a sweep, so that the last ones see the whole step's and a body at rest does not sink in
+// the move.
 void HarvaneSystem::solveGroup(unsigned group) {
     const ProfilerScope scope(ProfilerTask::HarvaneIterate, group == 0);
     const unsigned movingSweeps = m_settings.sweepCount - m_settings.relaxingSweepCount;
