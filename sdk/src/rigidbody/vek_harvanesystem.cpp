@@ -158,7 +158,7 @@ void HarvaneSystem::setUp(const Set<RigidBody*>& bodies, const Array<RBConstrain
             lastBodies[1] = body2;
         }
         if (constraint.getMinimumMagnitude() < 0)
-            m_rowsThatPull.append() = {index, lastRecords[0], lastRecords[1]};
+            m_rowsThatPull.append() = {index, {lastRecords[0], lastRecords[1]}};
         else
             group(index, lastRecords[0], lastRecords[1]);
     }
