@@ -67,6 +67,22 @@ TEST(Corrections, ACradleNeverGainsEnergy) {
     }
 }
 
+// The impulse that stops a box at a wall must not throw it back in the next step.
+TEST(Corrections, ABoxThatStrikesAWallStopsThere) {
+    for (const float speed : {10.0f, 30.0f}) {
+        SCOPED_TRACE(speed);
+        World world;
+        world.engine.setGravity(0);
+        world.addBox({5, 0, 0}, {0.5f, 5, 5}, 0);
+        RigidBody* box = world.addBox({0, 0, 0}, {0.5f, 0.5f, 0.5f});
+        box->setVelocity(speed, 0, 0, false);
+        world.step(60);
+        EXPECT_LT(box->getVelocity().getLength(), 0.05f);
+        EXPECT_LT(box->getAngularVelocity().getLength(), 0.1f);
+        EXPECT_NEAR(box->getOrigin().getX(), 3.99f, 0.005f);
+    }
+}
+
 // A correction of more than the error would throw a resting body up, or down through its floor.
 TEST(Corrections, ABodyRestsInStepsOfAnyLength) {
     for (const float step : {0.2f, 0.5f, 1.0f}) {

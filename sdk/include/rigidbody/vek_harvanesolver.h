@@ -9,7 +9,9 @@ namespace vek {
 class HarvaneSystem;
 
 /// A sequential-impulse solver: projected Gauss-Seidel, started from a share of each row's last impulse: half
-/// for a row that only pushes, as a contact or a limit does, and four fifths for one that also pulls.
+/// for a row that only pushes, as a contact or a limit does, and four fifths for one that also pulls. A
+/// contact whose bodies struck each other, faster than the module's rest velocity, in the last solve starts
+/// from nothing, so that it does not throw back what it has stopped.
 ///
 /// A solve sweeps the rows a fixed number of times: for each body, first the rows that only push, then those
 /// that also pull, each in their order. Three rows that hold one point on another body along three axes at

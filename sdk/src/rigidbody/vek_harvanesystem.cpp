@@ -21,6 +21,8 @@ using FrictionModel = HarvaneSolver::FrictionModel;
 /// can, keeps more: its last impulse holds no correction, and it carries loads, such as a heavy body on light
 /// links, that the sweeps of one step could not build up again. A row that only pushes last met an impact as
 /// often as a load, and would throw back a body that it has stopped.
+/// A contact that its bodies struck in the last step starts from nothing: its last impulse stopped them, and
+/// would throw them back.
 constexpr float warmStart = 0.5f;
 constexpr float twoSidedWarmStart = 0.8f;
 
@@ -137,14 +139,19 @@ void HarvaneSystem::setUp(const Set<RigidBody*>& bodies, const Array<RBConstrain
         lastGrouped[1] = body2;
     };
     m_rowsThatPull.clear();
+    m_wasStruck.clearFor(constraints.getCount());
+    for (unsigned index = 0; index < constraints.getCount(); ++index)
+        m_wasStruck.append() = false;
     for (unsigned index = 0; index < constraints.getCount(); ++index) {
         if (reportsFriction)
             prefetchAhead<RBContactConstraint>(constraints, index);
         else
             prefetchAhead<RBConstraint>(constraints, index);
         RBConstraint& constraint = *constraints[index];
-        if (reportsFriction && constraint.isContactConstraint())
+        const bool isContact = constraint.isContactConstraint();
+        if (reportsFriction && isContact)
             reportFastFriction(static_cast<RBContactConstraint&>(constraint), false);
+        m_wasStruck[index] = isContact && wasStruck(constraint);
         RigidBody* const body1 = constraint.getBody1();
         RigidBody* const body2 = constraint.getBody2();
         if (!(body1->isActive() || body2->isActive()) || !(body1->isDynamic() || body2->isDynamic()))
@@ -221,7 +228,7 @@ void HarvaneSystem::setUpGroup(unsigned group, const Array<RBConstraint*>& const
         }
         RBConstraint* const constraint = constraints[rows[index]];
         if (constraint->isContactConstraint()) {
-            insertContact(addRowRecord(constraint));
+            insertContact(addRowRecord(constraint), m_wasStruck[rows[index]]);
         } else if (index + 2 < rows.size() && formsPointTriple(constraints, rows.subspan(index, 3))) {
             insertPointTriple(constraints, rows.subspan(index, 3));
             index += 2;
@@ -237,13 +244,13 @@ inline RowSchedule::Side HarvaneSystem::sideOf(unsigned body, const Twist& jacob
 }
 
 inline RowSchedule::Row HarvaneSystem::startRow(const RowRecord& record, const Twist& jacobian1,
-                                                const Twist& jacobian2, TargetSpeeds targetSpeed) const {
+                                                const Twist& jacobian2, TargetSpeeds targetSpeed,
+                                                float share) const {
     const RBConstraint& constraint = *record.constraint;
     return {{sideOf(record.bodies[0], jacobian1), sideOf(record.bodies[1], jacobian2)},
             targetSpeed.correcting,
             targetSpeed.relaxed,
-            (constraint.getMinimumMagnitude() < 0 ? twoSidedWarmStart : warmStart) *
-                constraint.getMagnitude(),
+            share * constraint.getMagnitude(),
             constraint.getMinimumMagnitude(),
             constraint.getMaximumMagnitude()};
 }
@@ -261,7 +268,7 @@ inline HarvaneSystem::RowRecord& HarvaneSystem::addRowRecord(RBConstraint* const
 inline void HarvaneSystem::insertConstraint(RBConstraint* constraint) {
     RowRecord& record = addRowRecord(constraint);
     if (constraint->isContactConstraint())
-        insertContact(record);
+        insertContact(record, false);
     else
         insertJointRow(record);
 }
@@ -389,10 +396,12 @@ void HarvaneSystem::insertJointRow(RowRecord& record) {
 
     const float targetSpeed = target - m_settings.errorReduction * constraint.getConstraintError();
     const float relaxedSpeed = constraint.isKeepingCorrectionSpeed() ? targetSpeed : target;
-    m_schedule.addRow(record.slot, startRow(record, jacobian1, jacobian2, {targetSpeed, relaxedSpeed}));
+    const float share = constraint.getMinimumMagnitude() < 0 ? twoSidedWarmStart : warmStart;
+    m_schedule.addRow(record.slot,
+                      startRow(record, jacobian1, jacobian2, {targetSpeed, relaxedSpeed}, share));
 }
 
-void HarvaneSystem::insertContact(RowRecord& record) {
+void HarvaneSystem::insertContact(RowRecord& record, bool wasStruck) {
     const auto& contact = static_cast<const RBContactConstraint&>(*record.constraint);
     record.slot = m_schedule.takeSlot(record.bodies[0], record.bodies[1]);
     const BodyRecord& body1 = m_bodies[record.bodies[0]];
@@ -414,8 +423,10 @@ void HarvaneSystem::insertContact(RowRecord& record) {
         separationSpeed(contact.getConstraintError(), normalSpeed, contact.getRestitution());
     targetSpeed.correcting += surfaceSpeed;
     targetSpeed.relaxed += surfaceSpeed;
+    record.isStruck = normalSpeed < -m_settings.restSpeed;
+    const float share = wasStruck ? 0 : warmStart;
     m_schedule.addRow(record.slot, startRow(record, atPoint(-normal, record.leverArms[0]),
-                                            atPoint(normal, record.leverArms[1]), targetSpeed));
+                                            atPoint(normal, record.leverArms[1]), targetSpeed, share));
 
     // Friction rows are given a copy of the record, which may move as they are added.
     if (m_settings.frictionModel == FrictionModel::OneDirection) {
@@ -908,6 +919,11 @@ void HarvaneSystem::storeVelocities() {
         record.body->setVelocity(toVector(velocity.linear), false);
         record.body->setAngularVelocity(toVector(velocity.angular), false);
     }
+}
+
+inline bool HarvaneSystem::wasStruck(const RBConstraint& contact) const {
+    const unsigned index = markedIndex(contact.getSolverData());
+    return index < m_rows.getCount() && m_rows[index].constraint == &contact && m_rows[index].isStruck;
 }
 
 inline void HarvaneSystem::reportFastFriction(RBContactConstraint& contact, bool hasForgottenBodies) const {

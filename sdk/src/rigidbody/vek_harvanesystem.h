@@ -93,6 +93,7 @@ private:
         unsigned slot;
         float impulse;
         RowKind kind;
+        bool isStruck;        ///< Of a contact: its bodies met faster than the rest velocity.
         unsigned manifoldEnd; ///< Of the first contact of a pair that pushed: past the pair's last contact.
         RBConstraint* constraint; ///< Only compared after the solve, since it may be gone.
     };
@@ -122,7 +123,7 @@ private:
     bool formsPointTriple(const Array<RBConstraint*>& constraints, std::span<const unsigned> rows) const;
     void insertPointTriple(const Array<RBConstraint*>& constraints, std::span<const unsigned> rows);
     void insertJointRow(RowRecord& record);
-    void insertContact(RowRecord& record);
+    void insertContact(RowRecord& record, bool wasStruck);
     /// What a row asks of its relative velocity: while the bodies move, and after.
     struct TargetSpeeds {
         float correcting;
@@ -136,7 +137,8 @@ private:
     void insertFrictionRow(const RowRecord& contact, Float4 tangent);
     RowSchedule::Side sideOf(unsigned body, const Twist& jacobian) const;
     RowSchedule::Row startRow(const RowRecord& record, const Twist& jacobian1, const Twist& jacobian2,
-                              TargetSpeeds targetSpeed) const;
+                              TargetSpeeds targetSpeed, float warmStart) const;
+    bool wasStruck(const RBConstraint& contact) const;
 
     void solveGroup(unsigned group);
     /// Into how many shares the accelerations of a step are cut: one before each sweep that moves the bodies
@@ -194,6 +196,9 @@ private:
         unsigned index;
         unsigned bodies[2];
     };
+    /// For each constraint of the step, whether it is a contact that was struck in the last solve.
+    RecordPool<bool> m_wasStruck{solverRowTag};
+
     /// The rows that can pull, which the set-up groups after those that only push.
     RecordPool<GroupedRow> m_rowsThatPull{solverRowTag};
 
