@@ -140,8 +140,6 @@ void HarvaneSystem::setUp(const Set<RigidBody*>& bodies, const Array<RBConstrain
     };
     m_rowsThatPull.clear();
     m_wasStruck.clearFor(constraints.getCount());
-    for (unsigned index = 0; index < constraints.getCount(); ++index)
-        m_wasStruck.append() = false;
     for (unsigned index = 0; index < constraints.getCount(); ++index) {
         if (reportsFriction)
             prefetchAhead<RBContactConstraint>(constraints, index);
@@ -151,7 +149,7 @@ void HarvaneSystem::setUp(const Set<RigidBody*>& bodies, const Array<RBConstrain
         const bool isContact = constraint.isContactConstraint();
         if (reportsFriction && isContact)
             reportFastFriction(static_cast<RBContactConstraint&>(constraint), false);
-        m_wasStruck[index] = isContact && wasStruck(constraint);
+        m_wasStruck.append() = isContact && wasStruck(constraint); // One for each constraint.
         RigidBody* const body1 = constraint.getBody1();
         RigidBody* const body2 = constraint.getBody2();
         if (!(body1->isActive() || body2->isActive()) || !(body1->isDynamic() || body2->isDynamic()))
