@@ -73,7 +73,8 @@ public:
 
     /// Advances the world by `dt` seconds. For that time the processor rounds toward zero, except while the
     /// `VLTModule` moves its particles, and flushes denormals. No step may begin within another, of whichever
-    /// engine.
+    /// engine. A `dt` that is negative or not finite changes nothing, and says so in a line on the error
+    /// stream.
     virtual void simulate(float dt);
 
     /// The length of the current or last step, and of all steps so far, in seconds.
@@ -208,9 +209,13 @@ protected:
     friend class Element;
     friend class Entity;
     friend class Interaction;
+    friend class ShapeCast;
 
     /// Serves the requests for notification, then refreshes the boxes and overlaps of all that moved.
     void commit();
+    /// Brings the boxes and overlaps of every entity inserted, moved or changed since the last step up to
+    /// date, as that step will. Casts call it so that they meet what was put in just now.
+    void commitBounds();
     /// Puts to sleep every island whose members all agree.
     void handleDeactivation();
     /// Deletes one spare interaction of every pool that has any.

@@ -14,8 +14,10 @@ class MemoryProfiler;
 /// The door through which all of the library's dynamic memory passes.
 ///
 /// The library installs no allocator of its own: the host calls `setAllocator` before anything that
-/// allocates. Sizes are 64 bits wide on every target, so that a count times an element size cannot wrap on
-/// its way here; a request of 4 GiB or more fails with null and never reaches the allocator.
+/// allocates. Without one, the first request stops the process, with a message on the standard error
+/// stream that names `setAllocator`. Sizes are 64 bits wide on every target, so that a count times an element
+/// size cannot wrap on its way here; a request of 4 GiB or more fails with null and never reaches the
+/// allocator.
 class VEK_API MemoryManager {
 public:
     MemoryManager() = delete;

@@ -5,6 +5,7 @@
 #include "platform/vek_floatmode.h"
 #include "vek_action.h"
 #include "vek_agent.h"
+#include "vek_debug.h"
 #include "vek_elementinteraction.h"
 #include "vek_engineinternals.h"
 #include "vek_entityinteraction.h"
@@ -20,6 +21,11 @@
 namespace vek {
 
 void Engine::simulate(float dt) {
+    // Bodies would integrate backwards or into NaN, and stay so: such a step is refused as a whole.
+    if (!(dt >= 0 && dt <= maxFloat)) {
+        Debug::error("Engine::simulate: a step of ", dt, " s is refused; it must be finite and not negative");
+        return;
+    }
     const SimulationFloatMode floatMode;
     Profiler::reset();
 
@@ -83,7 +89,10 @@ void Engine::commit() {
     notifyAll(m_entitiesToNotify);
     notifyAll(m_interactionsToNotify);
     notifyAll(m_actionsToNotify);
+    commitBounds();
+}
 
+void Engine::commitBounds() {
     refreshBounds();
     if (!m_dirtyElements.isEmpty()) {
         const ProfilerScope scope(ProfilerTask::Proximity);

@@ -245,5 +245,13 @@ TEST(MemoryManager, AnArrayOfObjectsThatGetsNoMemoryIsNotConstructed) {
     EXPECT_EQ(VEK_NEW Vector[3], nullptr);
 }
 
+TEST(MemoryManagerDeathTest, AHostThatInstalledNoAllocatorIsToldWhichCallItMissed) {
+    const auto allocateWithoutAllocator = [] {
+        MemoryManager::setAllocator(nullptr);
+        MemoryManager::allocate(8, "Test");
+    };
+    EXPECT_DEATH_IF_SUPPORTED(allocateWithoutAllocator(), "MemoryManager::setAllocator");
+}
+
 } // namespace
 } // namespace vek::test

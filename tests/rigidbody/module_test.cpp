@@ -6,6 +6,7 @@
 #include "rigidbody/vek_rblinearconstraint.h"
 #include "rigidbody/vek_rbsolveconstraintsevent.h"
 #include "support/counting_allocator.h"
+#include "support/grounds.h"
 
 #include <array>
 #include <cstring>
@@ -415,6 +416,36 @@ TEST(RigidBodyModule, RaycastFindsTheNearestHitThatPassesTheFilters) {
     ASSERT_TRUE(world.module->raycast({20.5f, 0, 0}, right, nullptr, &point))
         << "From inside, past the centre.";
     EXPECT_TRUE(isNear(point, {21, 0, 0}, 1e-4f));
+}
+
+TEST(RigidBodyModule, RaycastHitsBodiesWhereTheyAreBeforeAnyStep) {
+    const Direction down(0, -1, 0);
+    const auto heightBelow = [&](const World& world, const Point& origin) {
+        Point point(0, 99, 0);
+        world.module->raycast(origin, down, nullptr, &point);
+        return point.getY();
+    };
+    for (const ElementId kind :
+         {ElementId::Box, ElementId::HeightField, ElementId::TriangleMesh, ElementId::CustomTriangleMesh}) {
+        World world;
+        if (kind == ElementId::Box)
+            world.addFloor();
+        else
+            addTerrain(world, kind);
+        EXPECT_NEAR(heightBelow(world, {1, 5, 1}), 0, 1e-5f) << static_cast<int>(kind);
+    }
+
+    // A body put in after a step, and a scene loaded then.
+    World world;
+    world.step();
+    world.addBox({0, 2, 0}, {0.5f, 0.5f, 0.5f}, 0);
+    EXPECT_NEAR(heightBelow(world, {0, 5, 0}), 2.5f, 1e-5f);
+
+    auto* reader = world.add<ReaderModule>();
+    ASSERT_TRUE(reader->loadXMLFromString(R"(<vek>
+        <rbboxgeometry name="slab" corner="5 0.5 5"/>
+        <rigidbody><frame origin="20 -0.5 0"/><rbelement geometry="slab"/></rigidbody></vek>)"));
+    EXPECT_NEAR(heightBelow(world, {20, 5, 0}), 0, 1e-5f);
 }
 
 } // namespace

@@ -1,8 +1,12 @@
 #include "rigidbody/vek_rbmotionevent.h"
 #include "support/debug_recorder.h"
+#include "support/message_log.h"
 #include "support/snapshots.h"
 #include "support/world.h"
 
+#include <cmath>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <numbers>
 #include <vector>
@@ -34,6 +38,77 @@ TEST(RigidBody, FallsFromItsSecondStepAndKeepsItsSpin) {
     EXPECT_EQ(body->getVersion(), version) << "Only placement by hand changes the version.";
     body->translate(1, 0, 0);
     EXPECT_EQ(body->getVersion(), version + 1);
+}
+
+TEST(RigidBody, AStepWhoseLengthIsNegativeOrNotFiniteChangesNothing) {
+    World world;
+    world.setDamping(0.1f);
+    world.allowSleep();
+    world.addFloor();
+    RigidBody* resting = world.addBox({0, 0.5f, 0}, {0.5f, 0.5f, 0.5f});
+    world.step(30);
+    RigidBody* falling = world.addSphere({5, 3, 0}, 0.5f);
+    falling->setAngularVelocity(0, 2, 0, false);
+    world.step(3);
+
+    const auto stateOf = [&] {
+        std::vector<float> state{world.engine.getSimulationTime(), world.engine.getTimeStep()};
+        for (const RigidBody* body : {resting, falling}) {
+            for (const Vector& vector : {Vector(body->getOrigin()), body->getVelocity(),
+                                         body->getAngularVelocity(), body->getBase().getColumnVector(0)})
+                state.insert(state.end(), {vector[0], vector[1], vector[2]});
+        }
+        return state;
+    };
+    const std::vector<float> before = stateOf();
+    const float height = falling->getOrigin().getY();
+    constexpr float infinity = std::numeric_limits<float>::infinity();
+    for (const float length : {std::nanf(""), infinity, -infinity, -dt, -0.5f}) {
+        const MessageLog log;
+        world.engine.simulate(length);
+        ASSERT_EQ(log.lines.size(), 1u) << length;
+        EXPECT_NE(log.lines[0].find("Engine::simulate"), std::string::npos) << log.lines[0];
+    }
+    EXPECT_EQ(stateOf(), before);
+
+    // Time goes on as before, and the falling ball with it.
+    world.step();
+    EXPECT_LT(falling->getOrigin().getY(), height);
+    EXPECT_NEAR(world.engine.getSimulationTime(), before[0] + dt, 1e-6f);
+}
+
+TEST(RigidBody, SizesAndMassesBelowNothingAreRefusedWithAWarning) {
+    RBSphereGeometry sphere(0.5f);
+    RBCapsuleGeometry capsule(Vector(0, 1, 0), 0.5f);
+    RBBoxGeometry box(1, 2, 3);
+    RigidBody body(Frame(), 2);
+    constexpr float infinity = std::numeric_limits<float>::infinity();
+    const std::pair<std::function<void(float)>, std::function<Vector()>> setters[] = {
+        {[&](float size) { sphere.setRadius(size); }, [&] { return Vector(sphere.getRadius(), 0, 0); }},
+        {[&](float size) { capsule.setRadius(size); }, [&] { return Vector(capsule.getRadius(), 0, 0); }},
+        {[&](float size) { box.setYSize(size); }, [&] { return Vector(box.getCorner()); }},
+        {[&](float size) { box.setCorner(Point(1, 1, size)); }, [&] { return Vector(box.getCorner()); }},
+        {[&](float mass) { body.setMass(mass); }, [&] { return Vector(body.getMass(), 0, 0); }},
+    };
+    for (const auto& [set, get] : setters) {
+        const Vector before = get();
+        for (const float bad : {-1.0f, -infinity, infinity, std::nanf("")}) {
+            const MessageLog log;
+            set(bad);
+            EXPECT_EQ(get(), before) << bad;
+            EXPECT_EQ(log.lines.size(), 1u) << bad;
+        }
+        // Nothing at all is a point, a line, a flat box or an immovable body.
+        set(0);
+        EXPECT_NE(get(), before);
+    }
+
+    const MessageLog log;
+    EXPECT_EQ(RBSphereGeometry(-1).getRadius(), 0);
+    EXPECT_EQ(RBCapsuleGeometry(Vector(), -1).getRadius(), 0);
+    EXPECT_EQ(RBBoxGeometry(1, -1, 1).getVertexCount(), 0u);
+    EXPECT_EQ(RigidBody(Frame(), -1).getMass(), 0);
+    EXPECT_EQ(log.lines.size(), 4u);
 }
 
 TEST(RigidBody, DampingIsTheFractionLostInASecond) {

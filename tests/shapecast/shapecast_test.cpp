@@ -75,9 +75,7 @@ TEST(ShapeCasts, EveryElementHitsEveryShape) {
             ASSERT_TRUE(cast->hasContact());
             EXPECT_NEAR(cast->getLength(), 5 - reach, 0.005f);
             EXPECT_NEAR(cast->getPoint().getY(), 0, 0.005f);
-            // The normal comes from the kernel's last advance, which only roughly faces a large triangle.
-            const bool isMesh = itemCast<RBTriangleMeshGeometry>(elementOf(target)->getGeometry());
-            EXPECT_GT(cast->getNormal().getY(), isMesh ? 0.9f : 0.995f);
+            EXPECT_GT(cast->getNormal().getY(), 0.995f);
             EXPECT_TRUE(cast->getLocalElement() == element && cast->getRemoteElement() == elementOf(target));
 
             cast->setMaximumLength(4.9f - reach);
@@ -86,6 +84,62 @@ TEST(ShapeCasts, EveryElementHitsEveryShape) {
             EXPECT_TRUE(isNear(cast->getPoint(), {0.01f, 0.1f + reach, 0.02f}));
         }
     }
+}
+
+/// Turned shapes cast straight down onto level ground of every kind stop where their lowest point meets it,
+/// and report its normal, also where they meet a seam of the mesh.
+TEST(ShapeCasts, StopWhereTheyMeetLevelGroundAndReportItsNormal) {
+    const std::function<RigidBody*(World&)> grounds[] = {
+        [](World& world) { return world.addFloor(); },
+        [](World& world) {
+            return addPolyhedron(world, {0, -1, 0}, {50, 1, 50}, 0);
+        },
+        [](World& world) { return addTerrain(world, ElementId::TriangleMesh, 20, 20); },
+        [](World& world) { return addTerrain(world, ElementId::CustomTriangleMesh, 20, 20); },
+    };
+    const Vector box(0.3f, 0.2f, 0.25f);
+    Random random(3);
+    for (const auto& addGround : grounds) {
+        for (int round = 0; round < 60; ++round) {
+            CastWorld world;
+            SCOPED_TRACE(testing::Message()
+                         << elementOf(addGround(world))->getClassName() << ", round " << round);
+            // A box lies level over a vertex or along an edge, or turned anywhere.
+            const Point places[] = {
+                {0, 2, 0.25f}, {0.5f, 2, 0.25f}, {random.real(-3, 3), 2, random.real(-3, 3)}};
+            const int place = round % 3 == 2 ? round / 3 % 3 : 2;
+            const Frame turn(place == 2 ? random.rotation() : Matrix());
+            const float tilt[] = {std::abs(turn.getXAxis().getY()), std::abs(turn.getYAxis().getY()),
+                                  std::abs(turn.getZAxis().getY())};
+            ShapeCastElement* element = nullptr;
+            float reach = 0.3f;
+            if (round % 3 == 0) {
+                element = VEK_NEW SphereShapeCastElement(reach);
+            } else if (round % 3 == 1) {
+                element = VEK_NEW CapsuleShapeCastElement(turn, 0.25f, 1);
+                reach = 0.5f * tilt[0] + 0.25f;
+            } else {
+                element = VEK_NEW BoxShapeCastElement(turn, Point(box));
+                reach = box.dot(Vector(tilt[0], tilt[1], tilt[2]));
+            }
+            const Point& start = places[place];
+            const ShapeCast* cast = world.addCast(element, start, down, 10);
+            ASSERT_TRUE(cast->hasContact());
+            EXPECT_NEAR(cast->getLength(), start.getY() - reach, 0.001f);
+            EXPECT_GT(cast->getNormal().getY(), std::cos(0.5f * pi / 180));
+        }
+    }
+}
+
+/// Where the two faces are not flat, a seam keeps the normal between them.
+TEST(ShapeCasts, ABoxLandingOnARidgeIsNotTurnedToItsSlopes) {
+    CastWorld world;
+    addTerrain(world, ElementId::TriangleMesh, 4, 4, [](float x, float) { return -std::abs(x); });
+    const ShapeCast* cast =
+        world.addCast(VEK_NEW BoxShapeCastElement(Point(0.3f, 0.2f, 0.25f)), {0, 2, 0.1f}, down);
+    ASSERT_TRUE(cast->hasContact());
+    EXPECT_NEAR(cast->getLength(), 1.8f, 0.001f);
+    EXPECT_GT(cast->getNormal().getY(), 0.9f);
 }
 
 /// Half of the default length swallows the start when the two are added to make the box of the sweep.
@@ -181,6 +235,38 @@ TEST(ShapeCasts, AChangeIsNotHiddenByARememberedMiss) {
     cast->setFrame(Frame());
     cast->forceUpdate(Update::ChangedPairs);
     EXPECT_NEAR(cast->getLength(), 4, 1e-4f);
+}
+
+TEST(ShapeCasts, ThatUpdateTheBroadPhaseMeetWhatWasPutInOrMovedSinceTheLastStep) {
+    for (const Update update : {Update::Synchronize, Update::Commit}) {
+        for (const bool isMesh : {false, true}) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(update)) + (isMesh ? " on a mesh" : " on a box"));
+            CastWorld world;
+            ShapeCast* cast = world.addCast(VEK_NEW SphereShapeCastElement(0.5f), {0.3f, 5, 0.2f}, down, 10);
+            ASSERT_FALSE(cast->hasContact());
+            if (isMesh)
+                addTerrain(world, ElementId::TriangleMesh);
+            else
+                world.addFloor();
+            cast->forceUpdate(update);
+            ASSERT_TRUE(cast->hasContact());
+            EXPECT_NEAR(cast->getLength(), 4.5f, 0.005f);
+
+            RigidBody* box = world.addBox({500, 0, 0}, {0.5f, 0.5f, 0.5f}, 0);
+            world.step();
+            box->setOrigin({0.3f, 2, 0.2f});
+            cast->forceUpdate(update);
+            EXPECT_NEAR(cast->getLength(), 2, 0.005f);
+        }
+    }
+
+    // The same holds for a cast that enters the engine just for the call.
+    CastWorld world;
+    world.addFloor();
+    ShapeCast cast(Frame(Point(0, 5, 0)), down, 10);
+    cast.insertElement(VEK_NEW PointShapeCastElement());
+    cast.forceUpdate(&world.engine);
+    EXPECT_NEAR(cast.getLength(), 5, 1e-4f);
 }
 
 TEST(ShapeCasts, HitTheCapsulesOfCharacters) {

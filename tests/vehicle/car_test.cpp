@@ -399,13 +399,19 @@ TEST_F(CarScenes, Defaults) {
         <vcar name="sparse" type="-1.5" mass="3" drive="rear" inertia="1 2">
             <rbelement geometry="cube"/> <frontaxis/> <rightfrontwheel/>
         </vcar>)"));
-    const VCar* bare = get("bare");
-    EXPECT_TRUE(bare->isDynamic() && bare->isActive() && bare->getComponents().isEmpty());
+    // Both are whole before their first step: a host may shift gears at once.
+    VCar* bare = get("bare");
+    EXPECT_TRUE(bare->isDynamic() && bare->isActive());
     EXPECT_EQ(bare->getDrive(), VCar::frontWheelDrive);
+    EXPECT_EQ(componentsOf(bare), (Components{bare->getGearbox(), bare->getMotor(), bare->getDriveShaft(),
+                                              bare->getFrontDifferential()}));
+    bare->getGearbox()->setGear(1);
 
     const VCar* sparse = get("sparse");
     EXPECT_EQ(sparse->getType(), 0xFFFFFFFF);
     EXPECT_EQ(sparse->getDrive(), VCar::rearWheelDrive);
+    EXPECT_EQ(sparse->getRearDifferential()->getInAxle(), sparse->getDriveShaft());
+    EXPECT_EQ(sparse->getFrontDifferential(), nullptr);
     EXPECT_TRUE(isNear(sparse->getInertiaTensor().getMatrix(), Matrix::diagonal(2, 2, 2)));
     EXPECT_EQ(sparse->getWheel(0)->getLocalAttachmentFrame().getOrigin(), Point(0.5f, 0, -0.75f));
 }
@@ -416,9 +422,9 @@ TEST_F(CarScenes, AMalformedCarFailsTheLoadAndIsNotKept) {
         {R"(<vcar name="car"><leftrearwheel/><motor momentofinertia="0"/></vcar>)", "momentofinertia"},
         {R"(<vcar name="car"><gearbox>1 2</gearbox><rbelement/></vcar>)", "geometry"},
         {R"(<vcar name="car"><motor/><driveshaft>)", ""},
-        {R"(<vcar name="car" mass="0"/>)", "'mass' must be positive"},
+        {R"(<vcar name="car" mass="0"/>)", "Number out of range in 'mass'"},
         {R"(<vcar name="car" mass="1e99"/>)", "Number out of range in 'mass'"},
-        {R"(<vcar name="car" inertia="-2"/>)", "'inertia' must be positive"},
+        {R"(<vcar name="car" inertia="-2"/>)", "Number out of range in 'inertia'"},
         {R"(<vcar name="car" inertia="1 0 1"/>)", "'inertia' of a car must be positive"},
         {R"(<vcar name="car" inertia="1 1 1 2 0 0"/>)", "'inertia' of a car must be positive"},
         {R"(<vcar name="car" inertia="1 1 1 0.9 0.9 -0.9"/>)", "'inertia' of a car must be positive"},

@@ -4,12 +4,16 @@
 #include "support/car.h"
 #include "support/debug_recorder.h"
 #include "support/grounds.h"
+#include "support/message_log.h"
 #include "support/snapshots.h"
 #include "vehicle/vek_vbrushwheelmaterial.h"
 #include "vehicle/vek_vwheelelement.h"
 #include "vehicle/vek_vwheelgroundcontactevent.h"
 #include "vehicle/vek_vwheelrbinteraction.h"
 
+#include <cmath>
+#include <limits>
+#include <map>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -88,6 +92,29 @@ TEST(Wheel, SteersAndSpinsInItsAttachmentFrame) {
     mounted->getWheelElement()->computeBounds(bounds);
     EXPECT_TRUE(isNear(bounds.getOrigin(), {11.35f, 2, 3}));
     EXPECT_TRUE(isNear(bounds.getExtent(), {0.35f, 0, 0}));
+}
+
+TEST(Wheel, RefusesARadiusMassOrInertiaThatIsNotPositive) {
+    VWheel wheel;
+    VAxle shaft(0.5f);
+    wheel.setRadius(0.4f);
+    wheel.setMass(20);
+    for (const float bad : {0.0f, -1.0f, std::numeric_limits<float>::infinity(), std::nanf("")}) {
+        const MessageLog log;
+        wheel.setRadius(bad);
+        wheel.setMass(bad);
+        shaft.setMomentOfInertia(bad);
+        EXPECT_TRUE(
+            isNear(Vector(wheel.getRadius(), wheel.getMass(), wheel.getMomentOfInertia()), {0.4f, 20, 1.6f}))
+            << bad;
+        EXPECT_EQ(shaft.getMomentOfInertia(), 0.5f) << bad;
+        EXPECT_EQ(log.lines.size(), 3u) << bad;
+    }
+
+    const MessageLog log;
+    EXPECT_EQ(VAxle(0).getMomentOfInertia(), 1);
+    EXPECT_EQ(VMotor(-2).getMomentOfInertia(), 1);
+    EXPECT_EQ(log.lines.size(), 2u);
 }
 
 TEST(Wheel, CarriesAndDrivesACarOnEveryGround) {
@@ -238,18 +265,20 @@ TEST(Wheel, InTheAirOnlyTheBrakeActs) {
 
 /// The highest point that a body of the car's mass reaches as it rebounds from four springs with dampers that
 /// only push, F = max(0, k·x − c·v), at the car's wheels on a floor at 0. Integrated in double precision as
-/// the engine steps: gravity, added at the end of a step, is in the velocity that the wheels see in the next,
-/// and the body then moves with the velocity that they leave.
+/// the engine steps: gravity, added at the end of a step, is in the velocity that the springs see in the
+/// next, but not in the one that the dampers resist, and the body then moves with the velocity that they
+/// leave.
 double getReboundHeight(double height, double upwardSpeed, double nominalLength, double damping) {
     const double stiffness = VWheel::defaultSpringStiffness;
     double velocity = upwardSpeed;
     double highest = 0;
     for (int step = 0; step < 300; ++step) {
+        const double motion = velocity;
         if (step > 0)
             velocity -= World::gravity * shortStep;
         const double compression = nominalLength - (height - VWheel::defaultRadius);
         if (compression >= 0) {
-            const double force = std::max(0.0, stiffness * compression - damping * velocity);
+            const double force = std::max(0.0, stiffness * compression - damping * motion);
             velocity += 4 * force * shortStep / carMass;
         }
         height += velocity * shortStep;
@@ -291,6 +320,67 @@ TEST(Wheel, ASuspensionOnlyPushesOnTheGround) {
         // A spring lets go a little early, once the chassis rises faster than half its compression per step.
         EXPECT_NEAR(highest, getReboundHeight(test.height, test.upwardSpeed, nominalLength, test.damping),
                     0.005f);
+    }
+}
+
+// At rest each spring of a symmetric car carries a quarter of its weight, m·g/4 = k·x, on every ground: a
+// damper resists only motion, and the chassis has none.
+TEST(Wheel, AtRestTheSpringsCarryTheWeight) {
+    for (const ElementId kind : {ElementId::Box, ElementId::HeightField, ElementId::TriangleMesh}) {
+        for (const float stiffness : {VWheel::defaultSpringStiffness, 40000.0f}) {
+            SCOPED_TRACE(testing::Message() << static_cast<int>(kind) << ' ' << stiffness);
+            Track track;
+            if (kind == ElementId::Box)
+                track.addFloor();
+            else
+                addTerrain(track, kind, 4, 40, level);
+            constexpr unsigned noDrive = 3;
+            VCar* car = addCar(track, {0, carRideHeight, 0}, noDrive);
+            for (VWheel* wheel : wheelsOf(car))
+                wheel->setSpringStiffness(stiffness);
+            track.run(4);
+            for (const VWheel* wheel : wheelsOf(car)) {
+                const float sag = wheel->getNominalSpringLength() - wheel->getSpringLength();
+                const float expected = carWeight / (4 * stiffness);
+                EXPECT_NEAR(sag, expected, 0.02f * expected);
+                EXPECT_LT(std::abs(wheel->getDamperMagnitude()), 0.01f * wheel->getSpringMagnitude());
+            }
+        }
+    }
+}
+
+// On level ground, at rest or rolling straight, nothing needs a sideways push. The wheels of an axle could
+// still push against each other, equally and oppositely, without moving the car, and the rounds, which settle
+// one spring after another, leave such pushes as the car comes down on its springs. What remains are the
+// pushes that remove a side slip of the solve's tolerance, 2 to 3% of the load in the steps that need one,
+// which come more often on a mesh.
+TEST(Wheel, NoWheelPushesSidewaysWhenNothingTurnsTheCar) {
+    const std::pair<ElementId, float> grounds[] = {{ElementId::Box, 0.01f}, {ElementId::TriangleMesh, 0.02f}};
+    for (const auto& [kind, mostPush] : grounds) {
+        for (const bool brush : {false, true}) {
+            for (const float speed : {0.0f, 10.0f}) {
+                SCOPED_TRACE(testing::Message() << static_cast<int>(kind) << ' ' << brush << ' ' << speed);
+                Track track;
+                if (kind == ElementId::Box)
+                    track.addFloor();
+                else
+                    addTerrain(track, kind, 4, 400, level);
+                VCar* car = track.park(brush ? track.add<VBrushWheelMaterial>() : nullptr);
+                setRolling(car, speed);
+                track.run(1);
+                std::array<float, VCar::wheelCount> meanPush{};
+                for (int step = 0; step < 100; ++step) {
+                    track.engine.simulate(shortStep);
+                    for (unsigned index = 0; index < VCar::wheelCount; ++index) {
+                        const VWheel* wheel = car->getWheel(index);
+                        const float load = wheel->getSpringMagnitude() + wheel->getDamperMagnitude();
+                        meanPush[index] += std::abs(wheel->getLateralMagnitude()) / load / 100;
+                    }
+                }
+                for (const float push : meanPush)
+                    EXPECT_LT(push, mostPush);
+            }
+        }
     }
 }
 
@@ -483,6 +573,106 @@ TEST(BrushTyre, DrivesSteersBrakesAndReversesOnEveryGround) {
     }
 }
 
+/// Counts the rounds of its vehicle's solve: every round asks every component whether it is solved.
+struct RoundCounter : VComponent {
+    unsigned getClassId() const override { return 1; }
+    bool isSolved() const override { return ++rounds, true; }
+    mutable long rounds = 0;
+};
+
+// A brush tyre's friction grows with its slip, so a row that removed the slip with the friction of the slip
+// before it would find no grip left in the next round. Within a step the tread settles instead on the
+// friction of the slip that it leaves: a free wheel rolls with the ground, the solve ends in about as many
+// rounds as with the plain tyre, and more rounds change nothing. Coasting against rolling friction f alone,
+// the car slows at m·g·f / (r·(m + 4·I/r²)).
+TEST(BrushTyre, SettlesWithinAStepWhateverTheRounds) {
+    constexpr float rollingFriction = 0.004f;
+    // Long enough for a wheel that skids to take the car visibly off its line.
+    constexpr int coastSteps = 500;
+    std::map<unsigned, long> plainRounds;
+    for (const bool brush : {false, true}) {
+        for (const unsigned rounds : {19u, 20u, 21u, 40u, 41u, 100u, 200u}) {
+            SCOPED_TRACE(testing::Message() << brush << ' ' << rounds);
+            Track track;
+            track.addFloor();
+            VWheelMaterial* tyre =
+                brush ? track.add<VBrushWheelMaterial>(1.4f, 1.2f, 0.5f, rollingFriction, 100.0f, 100.0f)
+                      : track.add<VWheelMaterial>(1.4f, 1.2f, 0.5f, rollingFriction);
+            VCar* car = track.park(tyre);
+            car->setMaximumIterations(rounds);
+            auto* counter = VEK_NEW RoundCounter;
+            car->insertComponent(counter);
+            setRolling(car, 10);
+            const float startSpeed = car->getVelocity().getZ();
+            float worstSkid = 0;
+            for (int step = 0; step < coastSteps; ++step) {
+                track.engine.simulate(shortStep);
+                for (const VWheel* wheel : wheelsOf(car)) {
+                    const float ground = car->getGlobalPointVelocity(wheel->getContactPoint()).getZ();
+                    worstSkid = std::max(
+                        worstSkid, std::abs(wheel->getRadius() * wheel->getAngularVelocity() / ground - 1));
+                }
+            }
+            EXPECT_LT(worstSkid, 0.05f);
+            EXPECT_LT(std::abs(car->getOrigin().getX()), 0.05f);
+            EXPECT_LT(std::abs(car->getFrame().getZAxis().getX()), std::sin(0.2f * quarterTurn / 90));
+            if (brush)
+                EXPECT_LE(counter->rounds, 1.5 * plainRounds[rounds]);
+            else
+                plainRounds[rounds] = counter->rounds;
+
+            const float inertia = car->getWheel(0)->getMomentOfInertia();
+            const float radius = VWheel::defaultRadius;
+            const float deceleration =
+                carWeight * rollingFriction / (radius * (carMass + 4 * inertia / square(radius)));
+            EXPECT_NEAR((startSpeed - car->getVelocity().getZ()) / (coastSteps * shortStep), deceleration,
+                        0.05f * deceleration);
+        }
+    }
+}
+
+// With open differentials, both wheels of the driven axle take the same torque and so must slip alike. The
+// tyres take energy away, and give none back beyond the motor's work.
+TEST(BrushTyre, AnAxlesWheelsTurnAlikeAtFullThrottle) {
+    for (const unsigned drive : {VCar::rearWheelDrive, VCar::frontWheelDrive}) {
+        SCOPED_TRACE(drive);
+        Track track;
+        track.addFloor();
+        VCar* car = track.park(track.add<VBrushWheelMaterial>());
+        car->setDrive(drive);
+        driveOff(car, 1);
+        const VWheel* left = car->getWheel(drive == VCar::rearWheelDrive ? VCar::leftRear : VCar::leftFront);
+        const VWheel* right =
+            car->getWheel(drive == VCar::rearWheelDrive ? VCar::rightRear : VCar::rightFront);
+        const auto energy = [car] {
+            double sum = car->getMass() * World::gravity * car->getOrigin().getY();
+            const Vector velocity = car->getVelocity();
+            const Vector spin = car->getAngularVelocity();
+            sum += 0.5 * (car->getMass() * velocity.dot(velocity) +
+                          spin.dot(car->getInertiaTensor().transform(spin, car->getFrame())));
+            for (VComponent* component : car->getComponents())
+                if (const VAxle* axle = componentCast<VAxle>(component))
+                    sum += 0.5 * axle->getMomentOfInertia() * square(axle->getAngularVelocity());
+            return sum;
+        };
+        float worstParting = 0;
+        double worstGain = 0;
+        for (int step = 0; step < 200; ++step) {
+            const double before = energy();
+            track.engine.simulate(shortStep);
+            const VMotor* motor = car->getMotor();
+            worstGain = std::max(worstGain, energy() - before -
+                                                motor->getDriveMagnitude() * motor->getAngularVelocity());
+            const float allowed = 0.1f * car->getVelocity().getLength() / VWheel::defaultRadius + 0.3f;
+            worstParting = std::max(
+                worstParting, std::abs(left->getAngularVelocity() - right->getAngularVelocity()) - allowed);
+        }
+        EXPECT_GT(car->getVelocity().getZ(), 5);
+        EXPECT_LE(worstParting, 0);
+        EXPECT_LT(worstGain, 1);
+    }
+}
+
 TEST(Wheel, SurvivesSnapshotsAndClones) {
     Listener<VWheelGroundContactEvent> listener([](VWheelGroundContactEvent&) {});
     Track track;
@@ -624,8 +814,8 @@ TEST_F(WheelScenes, TyresAndWheels) {
 TEST_F(WheelScenes, UnusableWheelsFailTheLoad) {
     const std::pair<const char*, const char*> cases[] = {
         {R"(<rbmaterial name="steel"/><vwheel material="steel"/>)", "is no VWheelMaterial"},
-        {R"(<vcar><leftrearwheel radius="0"/></vcar>)", "'radius' must be positive"},
-        {R"(<vwheel mass="-1"/>)", "'mass' must be positive"},
+        {R"(<vcar><leftrearwheel radius="0"/></vcar>)", "Number out of range in 'radius'"},
+        {R"(<vwheel mass="-1"/>)", "Number out of range in 'mass'"},
         {R"(<vwheel radius="1e99"/>)", "Number out of range in 'radius'"},
         {R"(<vwheel springstiffness="1e99"/>)", "Number out of range in 'springstiffness'"},
         {R"(<vwheelmaterial rollingfriction="1e99"/>)", "Number out of range in 'rollingfriction'"},

@@ -122,8 +122,10 @@ protected:
         return true;
     }
 
-    /// `readNumber` for a number that must also be positive.
+    /// `readNumber` for a number that must also be positive, or not negative. One that is not fails the load
+    /// with "Number out of range in '<name>'".
     bool readPositive(const String& name, float value, float& number);
+    bool readNotNegative(const String& name, float value, float& number);
 
     /// Fails unless a name that everything inside this element will copy is of at most
     /// `ReaderModule::maximumInheritedNameLength` characters.
@@ -158,6 +160,7 @@ private:
     friend class XMLParser;
 
     void failOutOfRange(const String& name);
+    bool readInRange(const String& name, float value, bool inRange, float& number);
     Item* findItem(const String& name, unsigned classID, const char* className);
     Item* takeChildItem(const String& name, TagReader* child, unsigned classID, const char* className);
 

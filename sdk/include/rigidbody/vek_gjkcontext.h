@@ -87,7 +87,8 @@ public:
     /// A hit gives the distance travelled, at most `maxLength`, the point of contact, and the outward normal
     /// of B there; a miss writes nothing. Any output may be null. The normal is *not* of unit length, and has
     /// the components 0 when the shapes overlap from the start. A hit is reported only where the shapes come
-    /// within the kernel's tolerance of each other. `maxIterations` is a budget: past it, the cast goes on
+    /// within the kernel's tolerance of each other, and the cast then closes in to half a thousandth of a
+    /// unit where a few more steps can take it. `maxIterations` is a budget: past it, the cast goes on
     /// while it still comes closer, up to a hundred iterations (or `maxIterations`, where that is more), and
     /// one that ends with the shapes apart is a miss. A step that starts the search again from an enclosing
     /// simplex is not counted.
@@ -114,6 +115,10 @@ private:
     static constexpr float touchingDistance = 0.001f;
     /// The iterations up to which a cast that still comes closer may run past its limit.
     static constexpr int leastCastIterations = 100;
+    /// A cast that has come within the tolerance goes on, for at most `castRefinements` steps, until it is
+    /// this close.
+    static constexpr float castAccuracy = 5e-4f;
+    static constexpr int castRefinements = 8;
 
     static constexpr bool sharesCoordinates = std::is_same_v<B, GjkFixedPoint>;
 
@@ -264,15 +269,32 @@ bool GjkContext<A, B>::rayCast(const Direction& direction, float* length, Point*
     int mask = 0;
     int iterations = 0;
 
+    // Once the tip is within the tolerance, the cast has hit. A few more steps bring it closer, since each
+    // stops on a supporting plane, and a step beyond `maxLength` shows that the shapes meet only there. The
+    // point of contact on A is the one found where it was last within the tolerance, carried along.
+    Point touchingPoint;
+    int refinements = -1;
     for (;;) {
         const float squaredDistance = v.getLengthSquared();
-        if (!(squaredDistance > tolerance))
-            break;
+        const bool isTouching = !(squaredDistance > tolerance);
+        if (isTouching && refinements < 0)
+            refinements = 0;
+        if (refinements >= 0) {
+            if (isTouching)
+                touchingPoint = interpolate(mask, s_supportA);
+            // A full simplex encloses the tip, or is a flat one that only a new search could resolve.
+            if (!(squaredDistance > square(castAccuracy)) || mask == GjkSimplex::full ||
+                refinements++ == castRefinements)
+                break;
+        }
         // The limit is a budget, not a verdict: a cast goes on past it while it still comes closer, and one
         // that stops short of B − A has touched nothing.
         if (iterations >= s_maxIterations &&
-            (!(squaredDistance < nearest) || iterations >= std::max(s_maxIterations, leastCastIterations)))
+            (!(squaredDistance < nearest) || iterations >= std::max(s_maxIterations, leastCastIterations))) {
+            if (refinements >= 0)
+                break;
             return false;
+        }
         nearest = std::min(nearest, squaredDistance);
 
         // A full simplex whose vector is still long is a flat one that rounding let enclose the tip; a search
@@ -289,8 +311,11 @@ bool GjkContext<A, B>::rayCast(const Direction& direction, float* length, Point*
 
         if (const float clearance = v.dot(w - tip); clearance > 0) {
             const float approach = v.dot(ray);
-            if (approach <= 0)
+            if (approach <= 0) {
+                if (refinements >= 0)
+                    break;
                 return false;
+            }
             travelled += clearance / approach;
             if (travelled > maxLength)
                 return false;
@@ -306,7 +331,7 @@ bool GjkContext<A, B>::rayCast(const Direction& direction, float* length, Point*
     if (length)
         *length = travelled;
     if (point)
-        *point = s_frameA.transformToParent(interpolate(mask, s_supportA)) + s_frameB.transformToParent(tip);
+        *point = s_frameA.transformToParent(touchingPoint) + s_frameB.transformToParent(tip);
     if (normal)
         *normal = Direction(s_frameB.transformToParent(outward), true);
     return true;

@@ -6,8 +6,8 @@ namespace vek {
 
 /// Collides a box, as element 1, with a capsule.
 ///
-/// Each step finds one pair of closest points, and the last two are kept. An axis that runs right through the
-/// box gives no new contact.
+/// Each step finds one pair of closest points, or both ends of a capsule that lies along a face, and the last
+/// two are kept. An axis that runs right through the box gives no new contact.
 class VEK_API RBBoxCapsuleDetector : public RBCachingDetector {
     VEK_ITEM(RBBoxCapsuleDetector, RBCachingDetector, 2066)
 

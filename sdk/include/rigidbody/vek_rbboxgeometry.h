@@ -7,7 +7,9 @@ namespace vek {
 /// A box about the origin of the geometry's frame, with its faces along the axes.
 ///
 /// It is also a full polyhedron, rebuilt at every change of size, whose faces are -y, +y, +z, +x, -z and -x.
-/// The support mapping and the queries need only the corner, so a box may be flat.
+/// The support mapping and the queries need only the corner, so a box may be flat. A size that is negative or
+/// not finite is refused with a warning: a setter keeps the box as it was, and a constructor leaves it
+/// empty.
 class VEK_API RBBoxGeometry : public RBConvexPolyhedronGeometry {
     VEK_ITEM(RBBoxGeometry, RBConvexPolyhedronGeometry, 2060)
 

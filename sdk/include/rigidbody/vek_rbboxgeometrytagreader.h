@@ -6,7 +6,7 @@
 namespace vek {
 
 /// Reads "rbboxgeometry": "corner", or its components "xsize", "ysize" and "zsize" (also "width", "height"
-/// and "length"). Despite their names, these are half extents too.
+/// and "length"). Despite their names, these are half extents too. None may be negative.
 class VEK_API RBBoxGeometryTagReader : public ItemTagReader {
     VEK_TAG_READER(RBBoxGeometryTagReader, ItemTagReader)
 

@@ -6,8 +6,8 @@ namespace vek {
 
 /// A triangle in an `RBTriangleCache`, with ids by which neighbours recognise the features they share.
 ///
-/// Vertices with bit-identical coordinates have equal ids, and so have the edges between them. Distinct
-/// features may have equal ids too.
+/// Vertices with equal coordinates (-0 and +0 alike) have equal ids, and so have the edges between them.
+/// Distinct features may have equal ids too.
 class VEK_API RBCachedTriangle {
     VEK_ALLOCATED(RBCachedTriangle)
 

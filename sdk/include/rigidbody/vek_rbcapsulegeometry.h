@@ -7,6 +7,9 @@
 namespace vek {
 
 /// The points within a radius of the axis, a segment that runs from minus the extent to the extent.
+///
+/// A radius of 0 makes it the segment. One that is negative or not finite is refused with a warning: the
+/// setter keeps the radius it had, and the constructor takes 0.
 class VEK_API RBCapsuleGeometry : public RBGeometry {
     VEK_ITEM(RBCapsuleGeometry, RBGeometry, 2049)
 

@@ -5,7 +5,7 @@
 
 namespace vek {
 
-/// Reads "rbcapsulegeometry": "radius", and "extent", which is half the axis.
+/// Reads "rbcapsulegeometry": "radius", which must not be negative, and "extent", which is half the axis.
 class VEK_API RBCapsuleGeometryTagReader : public ItemTagReader {
     VEK_TAG_READER(RBCapsuleGeometryTagReader, ItemTagReader)
 

@@ -48,6 +48,13 @@ public:
     /// The box, in the parent space of `frame`, around the extent box placed there.
     AABB getBoundsAt(const Frame& frame) const { return frame.transformToParent(m_extent).getAABB(); }
 
+    /// How far from the geometry's origin, along any axis, the library's meshes take a vertex and its height
+    /// fields a height: they refuse to load one beyond it, or one that is not finite. Within it, the squared
+    /// length of the cross product of two edges, which a triangle's normal needs, stays within single
+    /// precision, as do the boxes and trees around the triangles, so that whatever loads leaves the queries
+    /// of every triangle sound.
+    static constexpr float coordinateLimit = 0x1p30f;
+
     RBTriangleCache& getTriangleCache() { return m_triangleCache; }
     const RBTriangleCache& getTriangleCache() const { return m_triangleCache; }
 

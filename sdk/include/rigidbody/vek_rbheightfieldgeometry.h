@@ -20,11 +20,15 @@ public:
     static constexpr unsigned maxVertexCount = 1u << 30;
 
     RBHeightFieldGeometry();
+    /// Loads as `loadGeometry` does. A grid that it refuses is left empty: `getXResolution` is 0.
+    /// @{
     RBHeightFieldGeometry(const float* heights, int xResolution, int zResolution, float xSize, float zSize);
     RBHeightFieldGeometry(const double* heights, int xResolution, int zResolution, float xSize, float zSize);
+    /// @}
 
-    /// Copies `xResolution` by `zResolution` heights, row by row with x fastest. A grid that cannot be loaded
-    /// leaves the field empty, with an error message, and gives false.
+    /// Copies `xResolution` by `zResolution` heights, row by row with x fastest. A grid that cannot be
+    /// loaded, such as one of heights spread over a size that is not positive, or a height that is not finite
+    /// or lies beyond the `coordinateLimit`, leaves the field empty, with an error message, and gives false.
     /// @{
     bool loadGeometry(const float* heights, int xResolution, int zResolution, float xSize, float zSize);
     bool loadGeometry(const double* heights, int xResolution, int zResolution, float xSize, float zSize);

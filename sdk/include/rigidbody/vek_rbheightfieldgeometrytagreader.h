@@ -5,8 +5,8 @@
 
 namespace vek {
 
-/// Reads "rbheightfieldgeometry": "xresolution", "zresolution", "xsize" and "zsize". Its text is the heights,
-/// row by row with x fastest, and must fill the grid exactly.
+/// Reads "rbheightfieldgeometry": "xresolution", "zresolution", "xsize" and "zsize", whose sizes must be
+/// positive. Its text is the heights, row by row with x fastest, and must fill the grid exactly.
 class VEK_API RBHeightFieldGeometryTagReader : public ItemTagReader {
     VEK_TAG_READER(RBHeightFieldGeometryTagReader, ItemTagReader)
 

@@ -7,6 +7,9 @@
 namespace vek {
 
 /// A ball about the origin of the geometry's frame.
+///
+/// A radius of 0 makes it a point. One that is negative or not finite is refused with a warning: the setter
+/// keeps the radius it had, and the constructor takes 0.
 class VEK_API RBSphereGeometry : public RBGeometry {
     VEK_ITEM(RBSphereGeometry, RBGeometry, 2012)
 

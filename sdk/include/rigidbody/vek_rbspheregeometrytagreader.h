@@ -4,7 +4,7 @@
 
 namespace vek {
 
-/// Reads "rbspheregeometry": "radius".
+/// Reads "rbspheregeometry": "radius", which must not be negative.
 class VEK_API RBSphereGeometryTagReader : public ItemTagReader {
     VEK_TAG_READER(RBSphereGeometryTagReader, ItemTagReader)
 

@@ -113,7 +113,6 @@ private:
         int rimNumber = 0;
     };
 
-    static std::pair<Feature, int> findFeatureAt(float s, float t);
     std::optional<SurfaceNormal> findSurfaceNormal(const Vector& lean, const Point& point1,
                                                    bool penetrates) const;
     void takeRimFeature(Feature feature, int number);

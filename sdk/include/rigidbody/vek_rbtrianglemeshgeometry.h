@@ -12,8 +12,8 @@ namespace vek {
 /// A static mesh of vertices and index triples, either copied or read in place from the host's memory.
 ///
 /// Queries walk a tree of boxes, from which degenerate triangles are left out. A triangle's index is its
-/// position in the index array. Triangles are neighbours where they share vertices whose coordinates are the
-/// same bit for bit (so -0 and +0 differ), whether or not they share their indices
+/// position in the index array. Triangles are neighbours where they share vertices whose coordinates are
+/// equal (-0 and +0 alike), whether or not they share their indices
 /// (`RBTriangle::getFlatFeatures`). Replacing the triangles drops the materials, so set them after loading. A
 /// copy shares only what the host owns.
 class VEK_API RBTriangleMeshGeometry : public RBCustomTriangleMeshGeometry, public AABBTreeMeshProvider {
@@ -33,16 +33,20 @@ public:
     static constexpr unsigned maxVertexCount = 65536;
 
     RBTriangleMeshGeometry();
+    /// Loads as `loadGeometry` does. A mesh that it refuses is left without triangles: `getTriangleCount` is
+    /// 0.
+    /// @{
     RBTriangleMeshGeometry(const Point* vertices, unsigned vertexCount, const int* triangles,
                            unsigned triangleCount);
     RBTriangleMeshGeometry(const float* vertices, unsigned vertexCount, const int* triangles,
                            unsigned triangleCount);
     RBTriangleMeshGeometry(const double* vertices, unsigned vertexCount, const int* triangles,
                            unsigned triangleCount);
+    /// @}
 
     /// Copies the vertices (three numbers each, if not points) and three indices for each triangle. Counts
-    /// above the limits, a missing array or an index out of range leave the mesh empty, with an error
-    /// message, and give false.
+    /// above the limits, a missing array, an index out of range, or a vertex that is not finite or lies
+    /// beyond the `coordinateLimit` leave the mesh empty, with an error message, and give false.
     /// @{
     bool loadGeometry(const Point* vertices, unsigned vertexCount, const int* triangles,
                       unsigned triangleCount);
@@ -56,7 +60,7 @@ public:
     /// bytes, from one vertex or triangle to the next; an index stride of one index makes a strip, in which
     /// triangle t has the entries t, t + 1 and t + 2. The offset and the scale are three floats each, needed
     /// for quantized vertices only. Fails like `loadGeometry`, except that an index out of range stands for
-    /// the origin.
+    /// the origin. Every vertex is checked here: arrays changed later are the host's to keep sound.
     ///
     /// A clone shares the arrays. A snapshot does not hold them, and gives back an empty mesh.
     bool loadExternalGeometry(void* vertices, unsigned vertexCount, unsigned vertexStride, void* indices,
@@ -170,6 +174,7 @@ private:
         unsigned getIndexSize() const;
         bool isStrip() const { return indexStride == getIndexSize(); }
         Point readVertex(unsigned vertex) const;
+        bool isVertexWithinLimit(unsigned vertex) const;
         unsigned readIndex(unsigned triangle, unsigned corner) const;
     };
 

@@ -25,7 +25,8 @@ public:
 
     /// Scales a geometry about its origin, unless it is in `scaled` already, and adds it to that set, which
     /// may be null. The host's own geometry classes, and meshes that read the host's arrays, stay as they
-    /// are.
+    /// are, and so do the sizes that their setters refuse, with a warning: a sphere's or a capsule's radius
+    /// and a box under a negative factor, and a height field under one that is not positive.
     static void scale(RBGeometry* geometry, float factor, Set<RBGeometry*>* scaled);
 
     /// Scales an element's geometry and its offset from the body's origin.

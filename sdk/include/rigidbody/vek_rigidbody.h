@@ -14,7 +14,9 @@ class RigidBodyModule;
 ///
 /// The frame's origin is the centre of mass. The inertia tensor is in body space, and everything else in
 /// world space unless its name says otherwise. A body that is not dynamic never moves by itself, though what
-/// touches it feels the velocity it is given. A mass or a tensor of zero stands for an infinite one.
+/// touches it feels the velocity it is given. A mass or a tensor of zero stands for an infinite one. A mass
+/// that is negative or not finite is refused with a warning: `setMass` keeps the mass it had, and a
+/// constructor takes 0.
 ///
 /// Where an operation takes `activate`, true asks a sleeping body to wake at the start of the next step.
 class VEK_API RigidBody : public BoundedEntity {

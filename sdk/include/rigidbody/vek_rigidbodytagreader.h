@@ -14,7 +14,7 @@ class RigidBody;
 ///
 /// A body is static unless "dynamic" says otherwise, and its inertia is that of the box around its elements
 /// (`RBUtil::computeInertiaTensor`) unless "inertia" gives it. With "ref" it starts as a clone of another
-/// body, but without that body's velocities.
+/// body, but without that body's velocities. A "mass" must not be negative; 0 stands for an infinite one.
 class VEK_API RigidBodyTagReader : public ItemTagReader {
     VEK_TAG_READER(RigidBodyTagReader, ItemTagReader)
 

@@ -6,6 +6,9 @@
 namespace vek {
 
 /// Casts a sphere, a capsule or a box against every triangle of a mesh that lies within the box of the sweep.
+///
+/// Where the hit lies within a triangle's face, or on an edge or a vertex around which the mesh is flat, the
+/// normal is the face's.
 template <typename CastElement>
 class VEK_API ConvexShapeCastRBCustomTriangleMeshInteraction : public ShapeCastInteraction {
 public:

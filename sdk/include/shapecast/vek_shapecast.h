@@ -31,9 +31,12 @@ public:
 
     /// How much is brought up to date before a cast.
     enum class ForceUpdateType : unsigned {
-        /// The cast enters the broad phase anew. That takes time in proportion to the size of the world.
+        /// As `Commit`, and then the cast enters the broad phase anew. That takes time in proportion to the
+        /// size of the world.
         Synchronize = 0,
-        /// The broad phase follows the cast if it has changed. This is the one for repeated use.
+        /// The broad phase follows the cast and everything else inserted or moved since the last step, as
+        /// that
+        /// step would. This is the one for repeated use.
         Commit = 1,
         /// The cast tests the elements that were near its path at the last step or update.
         KnownPairs = 2,

@@ -10,6 +10,7 @@ class VEK_API VAxle : public VComponent {
     VEK_COMPONENT(VAxle, VComponent, 5021)
 
 public:
+    /// A moment of inertia that is not positive and finite is refused with a warning; the axle takes 1.
     explicit VAxle(float momentOfInertia = 1);
 
     /// Each step brings the angle back to within one turn of 0, on the same side.
@@ -33,7 +34,7 @@ public:
     float getAngularAcceleration() const { return m_angularAcceleration; }
     /// @}
 
-    /// Must be positive.
+    /// Must be positive and finite; any other value is refused with a warning, and the old one stays.
     void setMomentOfInertia(float momentOfInertia);
     float getMomentOfInertia() const { return m_momentOfInertia; }
 
@@ -49,7 +50,7 @@ private:
     float m_angle = 0;
     float m_angularVelocity = 0;
     float m_angularAcceleration = 0;
-    float m_momentOfInertia;
+    float m_momentOfInertia = 1;
 };
 
 } // namespace vek

@@ -10,8 +10,9 @@ namespace vek {
 /// Reads "vcar", with the children "frame", "rbelement", "frontaxis", "rearaxis" and one for each part.
 ///
 /// The car has front-wheel drive unless "drive" is given: "front", "rear", or any other text for all wheels.
-/// It has only the wheels that are listed, and the two axes place them whatever their own frames say. A
-/// "mass", or an "inertia" that is given, must be positive: about every axis, for a tensor.
+/// It has only the wheels that are listed, and the two axes place them whatever their own frames say. The
+/// other parts that are not listed are made as `VCar::updateConnections` makes them, by the end of the load.
+/// A "mass", or an "inertia" that is given, must be positive: about every axis, for a tensor.
 class VEK_API VCarTagReader : public ItemTagReader {
     VEK_TAG_READER(VCarTagReader, ItemTagReader)
 

@@ -68,6 +68,7 @@ protected:
 
 private:
     friend class VehicleModule;
+    friend class VWheel;
 
     bool solveRound(float dt);
     void readComponents(SerializeInputAdapter* in);
@@ -81,6 +82,9 @@ private:
     unsigned m_maximumIterations = 20;
     float m_linearTolerance = 0.001f;
     float m_angularTolerance = 0.001f;
+    /// The chassis's motion as the last solve began, before any component's impulse.
+    Vector m_velocityBeforeSolve;
+    Vector m_angularVelocityBeforeSolve;
 };
 
 } // namespace vek

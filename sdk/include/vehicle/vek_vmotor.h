@@ -20,6 +20,7 @@ class VEK_API VMotor : public VAxle {
     VEK_COMPONENT(VMotor, VAxle, 5022)
 
 public:
+    /// The moment of inertia is checked as a `VAxle`'s.
     explicit VMotor(float momentOfInertia = 1);
 
     /// Between radians per second and revolutions per minute.

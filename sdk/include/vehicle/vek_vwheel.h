@@ -49,7 +49,8 @@ public:
     void setMaterial(VWheelMaterial* material);
     VWheelMaterial* getMaterial() const { return m_material; }
 
-    /// Both must be positive, and give the wheel the inertia of a disc. The mass serves nothing else.
+    /// Both must be positive and finite, and give the wheel the inertia of a disc. The mass serves nothing
+    /// else. Any other value is refused with a warning, and the old one stays.
     /// @{
     void setRadius(float radius);
     void setMass(float mass);
@@ -170,6 +171,9 @@ public:
 
 private:
     friend class VWheelRBInteraction;
+    friend class VCar;
+
+    static void shareSidePush(VWheel* left, VWheel* right);
 
     void placeCenter(float springLength);
     void destroyElement();
@@ -189,6 +193,10 @@ private:
     void solveSuspension(const Vector& groundVelocity);
     void solveTyre(const Vector& groundVelocity);
     void solveSpinRow(VImpulseRow& row);
+    bool isSettled(const VImpulseRow& row, float slip, float tolerance) const;
+    template <typename FrictionAfter>
+    float settleFriction(VImpulseRow& row, float change, float error, float load, float slipResponse,
+                         FrictionAfter&& frictionAfter);
     /// The wheel's spin, and the chassis's three linear and three angular velocities.
     static constexpr std::size_t watchedVelocityCount = 1 + 3 + 3;
     using SolvedVelocities = VSolvedVelocities<watchedVelocityCount>;
@@ -231,6 +239,8 @@ private:
     Direction m_forwardDirection;
     float m_sideSlip = 0;
     float m_forwardSlip = 0;
+    /// This step's solve has found the tyre's friction to change with its slip.
+    bool m_treadFollowsSlip = false;
 
     VImpulseRow m_longitudinal;
     VImpulseRow m_lateral;

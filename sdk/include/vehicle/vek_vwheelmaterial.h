@@ -26,6 +26,9 @@ public:
     float getRollingFriction() const { return m_rollingFriction; }
 
     /// The factors that turn a wheel's load into the bounds of its friction, asked in every round of a solve.
+    /// Where they change as a row removes the slip, the wheel asks again at the slips that its impulse would
+    /// leave, and grips with the friction of the slip that it leaves. A braked wheel grips with the friction
+    /// of the slip before.
     ///
     /// The first two velocities are the ground's relative to the chassis at the contact point, along the
     /// wheel's side and forward directions. `rimVelocity` is the radius times the spin.

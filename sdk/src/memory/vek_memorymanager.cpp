@@ -4,6 +4,8 @@
 #include "vek_flushableobject.h"
 #include "vek_memoryprofiler.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 
 namespace vek {
@@ -14,6 +16,20 @@ constexpr std::uint64_t largestRequest = std::numeric_limits<unsigned>::max();
 Allocator* s_allocator = nullptr;
 MemoryProfiler* s_profiler = nullptr;
 FlushableObject* s_firstFlushable = nullptr;
+
+// Nothing can be allocated, not even a message on a debug stream, and nothing sound can be handed back.
+[[noreturn]] void stopWithoutAllocator() {
+    std::fputs("vek: no allocator is installed; call MemoryManager::setAllocator before anything that "
+               "allocates\n",
+               stderr);
+    std::abort();
+}
+
+Allocator& installedAllocator() {
+    if (!s_allocator)
+        stopWithoutAllocator();
+    return *s_allocator;
+}
 
 } // namespace
 
@@ -40,7 +56,7 @@ MemoryProfiler* MemoryManager::getMemoryProfiler() {
 void* MemoryManager::allocate(std::uint64_t size, const char* file, int line, const char* type) {
     if (size > largestRequest)
         return nullptr;
-    void* block = s_allocator->allocate(static_cast<unsigned>(size), file, line, type);
+    void* block = installedAllocator().allocate(static_cast<unsigned>(size), file, line, type);
     if (s_profiler && block)
         s_profiler->allocate(block, static_cast<unsigned>(size), file, line, type);
     return block;
@@ -49,7 +65,7 @@ void* MemoryManager::allocate(std::uint64_t size, const char* file, int line, co
 void* MemoryManager::reallocate(void* pointer, std::uint64_t size) {
     if (size > largestRequest)
         return nullptr;
-    void* block = s_allocator->reallocate(pointer, static_cast<unsigned>(size));
+    void* block = installedAllocator().reallocate(pointer, static_cast<unsigned>(size));
     if (s_profiler && block)
         s_profiler->reallocate(pointer, block, static_cast<unsigned>(size));
     return block;
@@ -60,13 +76,14 @@ void MemoryManager::deallocate(void* pointer) {
         return;
     if (s_profiler)
         s_profiler->deallocate(pointer);
-    s_allocator->deallocate(pointer);
+    installedAllocator().deallocate(pointer);
 }
 
 int MemoryManager::flush(char level) {
     for (FlushableObject* object = s_firstFlushable; object; object = object->m_next)
         object->flush(level);
-    s_allocator->flush();
+    if (s_allocator)
+        s_allocator->flush();
     return 0;
 }
 

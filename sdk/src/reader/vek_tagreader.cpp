@@ -36,10 +36,18 @@ bool TagReader::requireNumbers(const String& name, int count, const float* value
 }
 
 bool TagReader::readPositive(const String& name, float value, float& number) {
+    return readInRange(name, value, value > 0, number);
+}
+
+bool TagReader::readNotNegative(const String& name, float value, float& number) {
+    return readInRange(name, value, value >= 0, number);
+}
+
+bool TagReader::readInRange(const String& name, float value, bool inRange, float& number) {
     if (!requireNumbers(name, 1, &value, 1))
         return false;
-    if (value <= 0) {
-        fail("Attribute '", name, "' must be positive");
+    if (!inRange) {
+        failOutOfRange(name);
         return false;
     }
     number = value;

@@ -39,6 +39,9 @@ constexpr float manifoldSpread = 0.1f;
 /// The cosine of the angle within which the normals of a manifold count as one.
 constexpr float flatManifold = 0.9998f;
 
+/// How many steps the surface of a turning body that the solver does not move is taken on by fast friction.
+constexpr float surfaceLag = 1.5f;
+
 // The solver data of a body or a row is the index of its record plus one, flagged while the solve runs.
 constexpr std::uintptr_t inSolveFlag = 0x80000000;
 constexpr std::uintptr_t indexBits = 0x07FFFFFF;
@@ -693,7 +696,9 @@ inline bool HarvaneSystem::hasForgottenBody(const RowRecord& row) const {
 }
 
 // A body that the solver does not move keeps its velocity, but where it turns, its surface under the other
-// body changes velocity as that body moves on: a rider on a turning platform must be pulled round.
+// body changes velocity as that body moves on: a rider on a turning platform must be pulled round. The points
+// are those of the last set-up, a step behind the bodies, and the rider should follow the surface to the
+// middle of this step's motion, so the surface is taken a step and a half on.
 inline Float4 HarvaneSystem::turningDrift(const RowRecord& contact, const Twist& velocity1,
                                           const Twist& velocity2) const {
     Float4 drift{};
@@ -701,7 +706,7 @@ inline Float4 HarvaneSystem::turningDrift(const RowRecord& contact, const Twist&
         drift -= cross(velocity1.angular, velocity2.linear - velocity1.linear);
     if (m_bodies[contact.bodies[1]].state == State::Static)
         drift += cross(velocity2.angular, velocity1.linear - velocity2.linear);
-    return drift;
+    return drift * splat(surfaceLag * m_settings.dt);
 }
 
 inline Float4 HarvaneSystem::applyContactFriction(const RowRecord& contact) {
@@ -709,7 +714,7 @@ inline Float4 HarvaneSystem::applyContactFriction(const RowRecord& contact) {
     Twist& velocity2 = m_schedule.getVelocity(contact.bodies[1]);
     // The velocities already hold what the step's accelerations will add.
     const Float4 deficit = contact.surfaceVelocity - relativeVelocity(contact, velocity1, velocity2) -
-                           turningDrift(contact, velocity1, velocity2) * splat(m_settings.dt);
+                           turningDrift(contact, velocity1, velocity2);
     const Float4 slip = deficit - contact.axis * dot(deficit, contact.axis);
     const float slipSquared = dot(slip, slip);
     if (!(slipSquared > minimumSlip * minimumSlip))
@@ -741,12 +746,12 @@ inline Float4 HarvaneSystem::applyContactFriction(const RowRecord& contact) {
 void HarvaneSystem::applyManifoldFriction(unsigned first) {
     const unsigned end = m_rows[first].manifoldEnd;
     const Float4 normal = m_rows[first].axis;
-    const Float4 planeX = toFloat4(Vector(Direction(toVector(normal)).getPerpendicular()));
-    const Float4 planeY = cross(normal, planeX);
+    Float4 planeX, planeY;
+    spanPlane(normal, planeX, planeY);
 
     // The points' spread in the plane follows from their second moments about the body's origin.
     float weight = 0, staticBound = 0, dynamicBound = 0, moments[3] = {};
-    Float4 leverArm1{}, leverArm2{}, surfaceVelocity{};
+    Float4 leverArm1{}, surfaceVelocity{};
     unsigned pushing = 0, lastPushing = first;
     bool isFlat = true;
     for (unsigned index = first; index < end; ++index) {
@@ -761,7 +766,6 @@ void HarvaneSystem::applyManifoldFriction(unsigned first) {
         staticBound += contact.staticFriction * push;
         dynamicBound += contact.dynamicFriction * push;
         leverArm1 += contact.leverArms[0] * splat(push);
-        leverArm2 += contact.leverArms[1] * splat(push);
         surfaceVelocity += contact.surfaceVelocity * splat(push);
         const float x = dot(contact.leverArms[0], planeX), y = dot(contact.leverArms[0], planeY);
         moments[0] += push * x * x;
@@ -776,34 +780,56 @@ void HarvaneSystem::applyManifoldFriction(unsigned first) {
         return;
     }
 
-    RowRecord centre = m_rows[first];
+    // What the manifold's friction needs of a record, at the centre.
+    RowRecord centre;
+    centre.axis = normal;
+    centre.bodies[0] = m_rows[first].bodies[0];
+    centre.bodies[1] = m_rows[first].bodies[1];
     const Float4 mean = splat(1 / weight);
+    // The lever arms of a point on the two bodies differ by the same vector for every point.
     centre.leverArms[0] = leverArm1 * mean;
-    centre.leverArms[1] = leverArm2 * mean;
+    centre.leverArms[1] = centre.leverArms[0] + (m_rows[first].leverArms[1] - m_rows[first].leverArms[0]);
     centre.surfaceVelocity = surfaceVelocity * mean;
     const float x = dot(centre.leverArms[0], planeX), y = dot(centre.leverArms[0], planeY);
     const Spread spread{moments[0] / weight - x * x, moments[1] / weight - x * y,
                         moments[2] / weight - y * y};
 
+    // A body tips about its own origin. That of a body that the solver does not move may be anywhere, as the
+    // middle of a large floor.
+    float armSquared = std::numeric_limits<float>::infinity();
+    for (int side = 0; side < 2; ++side)
+        if (m_bodies[centre.bodies[side]].state != State::Static)
+            armSquared = std::min(armSquared, dot(centre.leverArms[side], centre.leverArms[side]));
     Float4 tilts[2];
-    const std::span<const Float4> blocked(tilts, blockedTilts(spread, centre, planeX, planeY, tilts));
-    // The normal rows will take out any tipping, which therefore makes no slip.
-    const auto withoutTipping = [blocked](Twist velocity) {
-        for (const Float4 tilt : blocked)
-            velocity.angular -= tilt * splat(dot(velocity.angular, tilt));
+    const std::span<const Float4> blocked(
+        tilts,
+        blockedTilts(spread, manifoldSpread * manifoldSpread * armSquared, normal, planeX, planeY, tilts));
+    // The normal rows will take out any tipping, which therefore makes no slip. Two tilts span the plane, and
+    // leave only the turning about the normal.
+    const auto withoutTipping = [blocked, normal](Twist velocity) {
+        if (blocked.size() == 2)
+            velocity.angular = normal * splat(dot(velocity.angular, normal));
+        else if (blocked.size() == 1)
+            velocity.angular -= blocked[0] * splat(dot(velocity.angular, blocked[0]));
         return velocity;
     };
     const Twist velocity1 = withoutTipping(m_schedule.getVelocity(centre.bodies[0]));
     const Twist velocity2 = withoutTipping(m_schedule.getVelocity(centre.bodies[1]));
     const Float4 deficit = centre.surfaceVelocity - relativeVelocity(centre, velocity1, velocity2) -
-                           turningDrift(centre, velocity1, velocity2) * splat(m_settings.dt);
+                           turningDrift(centre, velocity1, velocity2);
     const Float4 slip = deficit - normal * dot(deficit, normal);
     const float slipSpeed = std::sqrt(dot(slip, slip));
 
-    // The points share their friction between the slip and the turning, as each point's own slip has both.
     const float radius = std::sqrt(std::max(spread.xx + spread.yy, 0.0f));
     const float turning = dot(velocity2.angular - velocity1.angular, normal);
     const float twistSpeed = std::abs(turning) * radius;
+    if (!(slipSpeed > minimumSlip || twistSpeed > minimumSlip)) {
+        for (unsigned index = first; index < end; ++index)
+            m_rows[index].fastFriction = Float4{};
+        return;
+    }
+
+    // The points share their friction between the slip and the turning, as each point's own slip has both.
     const float slipShare = slipSpeed / std::sqrt(slipSpeed * slipSpeed + twistSpeed * twistSpeed);
     Float4 perPush{};
     if (slipSpeed > minimumSlip) {
@@ -837,12 +863,28 @@ void HarvaneSystem::applyManifoldFriction(unsigned first) {
     }
 
     // Each contact reports its share of the push, and of the moment about the normal.
+    if (momentPerLever == 0) {
+        for (unsigned index = first; index < end; ++index)
+            m_rows[index].fastFriction = perPush * splat(m_rows[index].impulse);
+        return;
+    }
     for (unsigned index = first; index < end; ++index) {
         RowRecord& contact = m_rows[index];
         const Float4 lever = contact.leverArms[0] - centre.leverArms[0];
         contact.fastFriction =
             (perPush + cross(normal, lever) * splat(momentPerLever)) * splat(contact.impulse);
     }
+}
+
+// The basis takes neither a root nor a branch on the axis. With x, y and z the normal's components, s the
+// sign of z and a = -1 / (s + z), it is (1 + s x² a, s x y a, -s x) and (x y a, s + y² a, -y): of length 1
+// and at right angles to each other and to any unit normal.
+void HarvaneSystem::spanPlane(Float4 normal, Float4& x, Float4& y) {
+    const float sign = std::copysign(1.0f, normal[2]);
+    const float a = -1 / (sign + normal[2]);
+    const float b = normal[0] * normal[1] * a;
+    x = Float4{1 + sign * normal[0] * normal[0] * a, sign * b, -sign * normal[0], 0};
+    y = Float4{b, sign + normal[1] * normal[1] * a, -normal[1], 0};
 }
 
 inline void HarvaneSystem::applyImpulse(const RowSchedule::Side& side1, const RowSchedule::Side& side2,
@@ -853,14 +895,12 @@ inline void HarvaneSystem::applyImpulse(const RowSchedule::Side& side1, const Ro
         m_schedule.getVelocity(side2.body) += side2.response * splat(impulse);
 }
 
-unsigned HarvaneSystem::blockedTilts(const Spread& spread, const RowRecord& centre, Float4 planeX,
+unsigned HarvaneSystem::blockedTilts(const Spread& spread, float reachSquared, Float4 normal, Float4 planeX,
                                      Float4 planeY, Float4* tilts) {
     // The spread along the principal axes of the points in the plane.
     const float half = (spread.xx + spread.yy) / 2;
     const float offset =
         std::sqrt(std::max(half * half - (spread.xx * spread.yy - spread.xy * spread.xy), 0.0f));
-    const float reachSquared =
-        manifoldSpread * manifoldSpread * dot(centre.leverArms[0], centre.leverArms[0]);
     if (!(half + offset > reachSquared))
         return 0;
     if (half - offset > reachSquared) {
@@ -872,7 +912,7 @@ unsigned HarvaneSystem::blockedTilts(const Spread& spread, const RowRecord& cent
     const float x = spread.xy != 0 ? half + offset - spread.yy : (spread.xx >= spread.yy ? 1.0f : 0.0f);
     const float y = spread.xy != 0 ? spread.xy : (spread.xx >= spread.yy ? 0.0f : 1.0f);
     const Float4 line = planeX * splat(x) + planeY * splat(y);
-    tilts[0] = cross(centre.axis, line / splat(std::sqrt(dot(line, line))));
+    tilts[0] = cross(normal, line / splat(std::sqrt(dot(line, line))));
     return 1;
 }
 

@@ -163,20 +163,25 @@ private:
     Twist queuedGain(const RigidBody& body) const;
     bool hasForgottenBody(const RowRecord& row) const;
     Float4 applyContactFriction(const RowRecord& contact);
+    /// How far the surface of a turning body that the solver does not move gets from the velocity at the
+    /// contact's point by the time that the other body's motion should match it.
     Float4 turningDrift(const RowRecord& contact, const Twist& velocity1, const Twist& velocity2) const;
 
     /// Whether `b` is a contact of the same two bodies as the contact `a`.
     static bool sharesManifold(const RowRecord& a, const RowRecord& b);
     /// The contacts from `first`, the first of its manifold that pushed, to its `manifoldEnd`.
     void applyManifoldFriction(unsigned first);
+    /// Two unit vectors that make a right-handed frame with the unit vector `normal`.
+    static void spanPlane(Float4 normal, Float4& x, Float4& y);
     void applyImpulse(const RowSchedule::Side& side1, const RowSchedule::Side& side2, float impulse);
     /// The second moments of a manifold's points about their centre, along the axes x and y of its plane.
     struct Spread {
         float xx, xy, yy;
     };
-    /// The axes about which the manifold's normal rows keep the body from tipping: none, one or two.
-    static unsigned blockedTilts(const Spread& spread, const RowRecord& centre, Float4 planeX, Float4 planeY,
-                                 Float4* tilts);
+    /// The axes about which the manifold's normal rows keep the body from tipping: none, one or two. Points
+    /// that spread no further than `reachSquared` (a square) count as one.
+    static unsigned blockedTilts(const Spread& spread, float reachSquared, Float4 normal, Float4 planeX,
+                                 Float4 planeY, Float4* tilts);
     /// The speed that a unit impulse gives a side along its axis, while it cannot turn about `tilts`.
     float stiffCompliance(const RowSchedule::Side& side, std::span<const Float4> tilts) const;
     void storeVelocities();

@@ -1,5 +1,6 @@
 #include "rigidbody/vek_rigidbody.h"
 
+#include "debug/vek_settingcheck.h"
 #include "rigidbody/vek_rbmotionevent.h"
 #include "rigidbody/vek_rigidbodymodule.h"
 #include "serialize/vek_serializeinputadapter.h"
@@ -48,7 +49,9 @@ RigidBody::RigidBody(const Frame& frame, float mass, const InertiaTensor& inerti
     : RigidBody(frame, mass, inertiaTensor, true) {}
 
 RigidBody::RigidBody(const Frame& frame, float mass, const InertiaTensor& inertiaTensor, bool dynamic)
-    : m_frame(frame), m_dynamic(dynamic), m_mass(mass), m_inertiaTensor(inertiaTensor) {
+    : m_frame(frame), m_dynamic(dynamic), m_inertiaTensor(inertiaTensor) {
+    if (acceptsSetting(mass, SettingRange::NotNegative, "RigidBody"))
+        m_mass = mass;
     if (!dynamic)
         setActive(false);
     RemoteDebug::createObject(this, DebugObjectType::Generic, className());
@@ -219,6 +222,8 @@ float RigidBody::getNormalizedKineticEnergy() const {
 // Properties
 
 void RigidBody::setMass(float mass) {
+    if (!acceptsSetting(mass, SettingRange::NotNegative, "RigidBody::setMass"))
+        return;
     m_mass = mass;
     VEK_REPUBLISH(this, "Mass", mass);
 }

@@ -31,13 +31,24 @@ void writeIfWanted(T* output, const T& value) {
         *output = value;
 }
 
-/// How far the ray must be followed to get past the sphere around `box`; 0 if it misses that sphere.
-float reachPast(const AABB& box, const Point& origin, const Direction& direction) {
-    const float radiusSquared = box.getExtent().getLengthSquared();
-    const Vector toCentre = box.getOrigin() - origin;
-    const float along = direction.dot(toCentre);
-    const Vector nearest = along > 0 ? toCentre - direction * along : toCentre;
-    return nearest.getLengthSquared() < radiusSquared ? toCentre.getLength() + std::sqrt(radiusSquared) : 0;
+/// How far the ray must be followed to get past the sphere around the element's box; 0 if it misses that
+/// sphere. The box from the broad phase allows for a step's motion. An element new since the last step has
+/// none yet and gets one made now; making one for every body that has moved since would cost more than the
+/// ray.
+float reachPast(Element& element, const Point& origin, const Direction& direction) {
+    const auto reachPastBox = [&](const AABB& box) {
+        const float radiusSquared = box.getExtent().getLengthSquared();
+        const Vector toCentre = box.getOrigin() - origin;
+        const float along = direction.dot(toCentre);
+        const Vector nearest = along > 0 ? toCentre - direction * along : toCentre;
+        return nearest.getLengthSquared() < radiusSquared ? toCentre.getLength() + std::sqrt(radiusSquared)
+                                                          : 0;
+    };
+    if (element.hasBounds()) [[likely]]
+        return reachPastBox(element.getBounds());
+    AABB fresh;
+    element.computeBounds(fresh);
+    return reachPastBox(fresh);
 }
 
 /// Replaces `nearest` if the segment hits the element before it.
@@ -77,7 +88,7 @@ bool RigidBodyModule::raycast(const Point& origin, const Direction& direction, R
             continue;
 
         for (Element* part : candidate->getElements()) {
-            const float reach = reachPast(part->getBounds(), origin, direction);
+            const float reach = reachPast(*part, origin, direction);
             auto* shape = reach > 0 ? itemCast<RBElement>(part) : nullptr;
             if (shape && shape->getGeometry())
                 castSegment(*shape, origin, origin + direction * reach, normal != nullptr, nearest);

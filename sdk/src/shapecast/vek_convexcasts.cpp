@@ -5,6 +5,7 @@
 #include "character/vek_bone.h"
 #include "character/vek_characterelement.h"
 #include "character/vek_charactergeometry.h"
+#include "rigidbody/collision/vek_flatsurface.h"
 #include "rigidbody/vek_gjkcontext.h"
 #include "rigidbody/vek_rbelement.h"
 #include "shapecast/vek_boxshapecastelement.h"
@@ -26,6 +27,19 @@ Point getStartingHint(const Geometry&) {
 
 RBConvexPolyhedronGeometry::Support getStartingHint(const RBConvexPolyhedronGeometry& polyhedron) {
     return polyhedron.getVertex(0);
+}
+
+/// Within the face, and on a flat edge or vertex, the surface is the triangle's plane, whichever way the
+/// kernel's last step turned there, as between the edge of a box and a vertex of level ground: the normal
+/// becomes the face's, on the side that the kernel's points to. All is in the mesh's frame.
+Direction getSurfaceNormal(const RBTriangle& triangle, const Point& point, const Direction& normal) {
+    float s = 0;
+    float t = 0;
+    triangle.getTriangle().getSquaredDistanceTo(point, &s, &t);
+    if (normal.isZero() || !isOnFaceOrFlatFeature(triangle, s, t))
+        return normal;
+    const Direction face = triangle.getTriangle().getNormal();
+    return face.dot(normal) < 0 ? -face : face;
 }
 
 } // namespace
@@ -86,6 +100,7 @@ bool ConvexShapeCastRBCustomTriangleMeshInteraction<CastElement>::forceCast(floa
     m_triangles.collectTriangles(meshFrame.transformToLocal(shape.getBounds()).getAABB(), roomToMove);
 
     std::optional<CastHit> nearest;
+    const RBTriangle* hitTriangle = nullptr;
     for (unsigned i = 0; i < m_triangles.getTriangleCount(); ++i) {
         const RBTriangle& record = m_triangles.getCachedTriangle(i)->getRBTriangle();
         const Triangle& triangle = record.getTriangle();
@@ -96,8 +111,14 @@ bool ConvexShapeCastRBCustomTriangleMeshInteraction<CastElement>::forceCast(floa
             hit.length < limit) {
             nearest = {hit.length, hit.point, Direction(Vector(hit.normal)), record.getIndex(),
                        record.getExtraData()};
+            hitTriangle = &record;
             limit = hit.length;
         }
+    }
+    if (nearest) {
+        nearest->normal = meshFrame.transformToParent(
+            getSurfaceNormal(*hitTriangle, meshFrame.transformToLocal(nearest->point),
+                             meshFrame.transformToLocal(nearest->normal)));
     }
     return reportHit(nearest, length, point, normal, data1, data2, data3);
 }

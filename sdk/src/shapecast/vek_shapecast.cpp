@@ -99,11 +99,11 @@ void ShapeCast::forceUpdate(ForceUpdateType type) {
         return;
     // The broad phase may send sensor events, whose handlers may destroy the cast.
     const ItemWatch watch(this);
-    if (Engine* engine = getEngine()) {
-        if (type == ForceUpdateType::Synchronize)
+    // The cast must meet what was inserted or moved since the last step, a floor put in just now say.
+    if (Engine* engine = getEngine(); engine && type <= ForceUpdateType::Commit) {
+        engine->commitBounds();
+        if (type == ForceUpdateType::Synchronize && !watch.wasDeleted())
             engine->synchronize(this);
-        else if (type == ForceUpdateType::Commit)
-            engine->commit(this);
     }
     if (!watch.wasDeleted())
         performCast(type != ForceUpdateType::ChangedPairs);

@@ -1,5 +1,6 @@
 #include "vehicle/vek_vaxle.h"
 
+#include "debug/vek_settingcheck.h"
 #include "serialize/vek_serializeinputadapter.h"
 #include "serialize/vek_serializeoutputadapter.h"
 
@@ -8,7 +9,9 @@
 
 namespace vek {
 
-VAxle::VAxle(float momentOfInertia) : m_momentOfInertia(momentOfInertia) {
+VAxle::VAxle(float momentOfInertia) {
+    if (acceptsSetting(momentOfInertia, SettingRange::Positive, "VAxle"))
+        m_momentOfInertia = momentOfInertia;
     RemoteDebug::createObject(this, DebugObjectType::Generic, "VAxle");
     publishMotion(true);
     VEK_PUBLISH(this, "Moment of Inertia", m_momentOfInertia);
@@ -31,6 +34,8 @@ void VAxle::setAngularAcceleration(float acceleration) {
 }
 
 void VAxle::setMomentOfInertia(float momentOfInertia) {
+    if (!acceptsSetting(momentOfInertia, SettingRange::Positive, "VAxle::setMomentOfInertia"))
+        return;
     m_momentOfInertia = momentOfInertia;
     VEK_REPUBLISH(this, "Moment of Inertia", m_momentOfInertia);
 }

@@ -194,6 +194,8 @@ void VCar::solve(float dt) {
         wheel->setSteeringAngle((1 + rightExcess) * m_steeringAngle);
     if (VWheel* wheel = m_wheels[leftFront])
         wheel->setSteeringAngle((1 - rightExcess) * m_steeringAngle);
+    VWheel::shareSidePush(m_wheels[leftFront], m_wheels[rightFront]);
+    VWheel::shareSidePush(m_wheels[leftRear], m_wheels[rightRear]);
     Vehicle::solve(dt);
 }
 

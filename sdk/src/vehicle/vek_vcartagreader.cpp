@@ -179,6 +179,8 @@ void VCarTagReader::onEnd() {
         RBUtil::computeInertiaTensor(&car);
     car.setAckermanRatio(m_ackermanRatio);
     car.setDrive(m_drive);
+    // A host that sets the gear or the clutch straight after loading finds the parts that it did not list.
+    car.updateConnections();
     car.setFrontAxis(m_frontAxis.center, m_frontAxis.extent, m_frontAxis.up);
     car.setRearAxis(m_rearAxis.center, m_rearAxis.extent, m_rearAxis.up);
     ItemTagReader::onEnd();

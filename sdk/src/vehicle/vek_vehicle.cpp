@@ -121,6 +121,8 @@ void Vehicle::solve(float dt) {
         updateConnections();
     m_connectionsValid = true;
 
+    m_velocityBeforeSolve = getVelocity();
+    m_angularVelocityBeforeSolve = getAngularVelocity();
     // The walks go by index because a host's component may change the list.
     for (unsigned index = 0; index < m_components.getCount(); ++index)
         m_components[index]->beforeSolve(dt);

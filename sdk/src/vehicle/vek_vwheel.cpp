@@ -1,5 +1,6 @@
 #include "vehicle/vek_vwheel.h"
 
+#include "debug/vek_settingcheck.h"
 #include "serialize/vek_serializeinputadapter.h"
 #include "serialize/vek_serializeoutputadapter.h"
 #include "vehicle/vek_vehicle.h"
@@ -65,12 +66,16 @@ void VWheel::setMaterial(VWheelMaterial* material) {
 }
 
 void VWheel::setRadius(float radius) {
+    if (!acceptsSetting(radius, SettingRange::Positive, "VWheel::setRadius"))
+        return;
     m_radius = radius;
     setMomentOfInertia(radius * m_mass * radius * 0.5f);
     VEK_REPUBLISH(this, "Radius", radius);
 }
 
 void VWheel::setMass(float mass) {
+    if (!acceptsSetting(mass, SettingRange::Positive, "VWheel::setMass"))
+        return;
     m_mass = mass;
     setMomentOfInertia(m_radius * m_radius * mass * 0.5f);
     VEK_REPUBLISH(this, "Mass", mass);

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace vek {
 namespace {
@@ -130,6 +131,7 @@ void VWheel::prepareContactRows(float dt) {
 
     prepare(m_lateral, m_contactPoint, m_sideDirection);
     applyLateralImpulse(m_lateral.magnitude);
+    m_treadFollowsSlip = false;
 
     // Spring and damper are velocity rows, whose forces only bound their impulses: neither can overshoot.
     const float compression =
@@ -138,7 +140,14 @@ void VWheel::prepareContactRows(float dt) {
     m_springTarget = springRecovery * compression / dt;
     m_spring.maximum = std::abs(compression * m_springStiffness * dt);
 
-    const float normalSpeed = m_contactNormal.dot(chassis.getGlobalPointVelocity(m_globalAttachmentPoint));
+    // The damper resists only the motion that the chassis already had, at rest none: not what the wheels
+    // before this one have just pushed, nor the step's accelerations, which the vehicle module has lent the
+    // chassis for the springs to bear.
+    const Vector leverArm = m_globalAttachmentPoint - chassis.getOrigin();
+    const Vector motion =
+        chassis.m_velocityBeforeSolve - chassis.getAcceleration() * dt +
+        (chassis.m_angularVelocityBeforeSolve - chassis.getAngularAcceleration() * dt).cross(leverArm);
+    const float normalSpeed = m_contactNormal.dot(motion);
     m_damper.solved = false;
     m_damper.denominator = m_spring.denominator;
     m_damper.setLimit(std::abs(normalSpeed * m_springDamping * dt));
@@ -151,6 +160,31 @@ void VWheel::prepareSpinRow(VImpulseRow& row) {
     row.solved = false;
     row.denominator = 1 / getMomentOfInertia();
     addAngularVelocity(row.denominator * row.magnitude);
+}
+
+/// The two wheels of an axle can push sideways against each other, equally and oppositely along the line
+/// between their contact points, without moving the chassis at all. No row sees such a push, so the warm
+/// starts would keep whatever the order of the rounds once left between them, and the tyres would squeeze the
+/// car for good. Before the next solve the pair's sideways push is shared in proportion to their loads
+/// instead, which keeps its sum. Wheels steered off that line turn the chassis when they push against each
+/// other, and keep their pushes.
+void VWheel::shareSidePush(VWheel* left, VWheel* right) {
+    constexpr float mostMisalignment = 1e-3f;
+    if (!left || !right || !left->hasContact() || !right->hasContact())
+        return;
+    const Direction across(right->m_contactPoint - left->m_contactPoint);
+    if (!(left->m_sideDirection.cross(across).getLength() < mostMisalignment) ||
+        !(right->m_sideDirection.cross(across).getLength() < mostMisalignment) ||
+        !(left->m_sideDirection.dot(right->m_sideDirection) > 0))
+        return;
+    const float leftLoad = std::max(0.0f, left->m_spring.magnitude + left->m_damper.magnitude);
+    const float rightLoad = std::max(0.0f, right->m_spring.magnitude + right->m_damper.magnitude);
+    const float load = leftLoad + rightLoad;
+    if (!(load > 0))
+        return;
+    const float push = left->m_lateral.magnitude + right->m_lateral.magnitude;
+    left->m_lateral.magnitude = push * (leftLoad / load);
+    right->m_lateral.magnitude = push * (rightLoad / load);
 }
 
 // Rounds
@@ -216,15 +250,109 @@ void VWheel::solveTyre(const Vector& groundVelocity) {
     const float load = std::max(0.0f, m_spring.magnitude + m_damper.magnitude);
     const float tolerance = chassis.getAngularTolerance();
 
+    // What an impulse along the forward direction does to the rim and to the ground's speed under it.
+    const float rimShare = m_radius / getMomentOfInertia() * m_radius;
+    const float groundShare = m_longitudinal.denominator - rimShare;
+    // The lateral and longitudinal friction once the rows have changed their magnitudes by these amounts.
+    const auto frictionAfter = [&](float lateralChange, float longitudinalChange) {
+        std::pair<float, float> friction;
+        m_material->computeFrictionCoeficients(
+            m_groundInteraction, m_sideSlip - lateralChange * m_lateral.denominator,
+            forwardVelocity - longitudinalChange * groundShare, rimVelocity - longitudinalChange * rimShare,
+            friction.first, friction.second);
+        return friction;
+    };
+    float longitudinalChange = 0;
     m_longitudinal.setLimit(longitudinalFriction * load);
-    m_longitudinal.solve(m_forwardSlip, tolerance,
-                         [this](float impulse) { applyLongitudinalImpulse(impulse); });
+    if (isSettled(m_longitudinal, m_forwardSlip, tolerance))
+        m_longitudinal.solved = true;
+    else
+        m_longitudinal.solve(m_forwardSlip, tolerance, [&](float impulse) {
+            impulse = settleFriction(m_longitudinal, impulse, m_forwardSlip, load, m_longitudinal.denominator,
+                                     [&](float change) { return frictionAfter(0, change).second; });
+            longitudinalChange = impulse;
+            applyLongitudinalImpulse(impulse);
+        });
 
     m_lateral.setLimit(lateralFriction * load);
-    m_lateral.solve(m_sideSlip, tolerance, [this](float impulse) { applyLateralImpulse(impulse); });
+    if (isSettled(m_lateral, m_sideSlip, tolerance))
+        m_lateral.solved = true;
+    else
+        m_lateral.solve(m_sideSlip, tolerance, [&](float impulse) {
+            impulse =
+                settleFriction(m_lateral, impulse, m_sideSlip, load, m_lateral.denominator,
+                               [&](float change) { return frictionAfter(change, longitudinalChange).first; });
+            applyLateralImpulse(impulse);
+        });
 
     m_rolling.setLimit(std::abs(load * m_material->getRollingFriction()));
     solveSpinRow(m_rolling);
+}
+
+/// Whether the row's magnitude is the friction of the slip that it leaves, as `settleFriction` finds it,
+/// within the solve's tolerance on the slip. Rows of a tyre whose friction does not depend on the slip
+/// answer false, and keep to the plain rule of their bounds.
+bool VWheel::isSettled(const VImpulseRow& row, float slip, float tolerance) const {
+    if (!m_treadFollowsSlip)
+        return false;
+    if (!(row.magnitude >= row.minimum && row.magnitude <= row.maximum))
+        return false;
+    const float friction = slip > 0 ? row.maximum : slip < 0 ? row.minimum : 0;
+    return std::abs(row.magnitude - friction) * row.denominator <= tolerance;
+}
+
+/// A tyre whose friction grows with its slip grips, within the step, with the friction of the slip that its
+/// own impulse leaves, not of the slip before it: otherwise a row that removes the slip would find no grip
+/// left in the next round, give its impulse back, and find it again in the one after. The row has just moved
+/// its magnitude by `change`, bounded by the friction of the slip `error` before it. If the slip after it has
+/// the same friction, as on a tyre whose friction does not depend on the slip, that stands. Otherwise the
+/// magnitude P is the root of P = load · friction(slip(P)) · sign(slip(P)), where the slip falls by
+/// `slipResponse` for each unit of impulse. It lies between no impulse and the one that leaves no slip, and
+/// the left side minus the right grows with P, so the false position method, in the Illinois form, closes in
+/// on it. Returns the change of magnitude to apply.
+template <typename FrictionAfter>
+float VWheel::settleFriction(VImpulseRow& row, float change, float error, float load, float slipResponse,
+                             FrictionAfter&& frictionAfter) {
+    // A brake also acts on the rim, in rows of its own that this model of the slip leaves out. Braked
+    // wheels keep to the plain rule.
+    const float previous = row.magnitude - change;
+    if (m_brake.maximum > 0 || frictionAfter(change) * load == row.maximum || !(slipResponse > 0))
+        return change;
+    m_treadFollowsSlip = true;
+
+    const float noSlip = previous + error / slipResponse;
+    const auto excess = [&](float magnitude) {
+        const float slip = error - (magnitude - previous) * slipResponse;
+        const float friction = load * frictionAfter(magnitude - previous);
+        return magnitude - (slip > 0 ? friction : slip < 0 ? -friction : 0);
+    };
+    // The impulse at which the slip left would differ from the root's by the solve's tolerance.
+    const float precision = getVehicle()->getAngularTolerance() / slipResponse;
+    constexpr int mostSteps = 12;
+    float low = 0;
+    float lowExcess = excess(low);
+    float high = noSlip;
+    float highExcess = noSlip;
+    const bool noImpulseSettles = std::abs(lowExcess) <= precision;
+    float magnitude = noImpulseSettles ? low : high;
+    for (int step = 0; step < mostSteps && !noImpulseSettles; ++step) {
+        magnitude = high - highExcess * (high - low) / (highExcess - lowExcess);
+        const float magnitudeExcess = excess(magnitude);
+        if (!(std::abs(magnitudeExcess) > precision))
+            break;
+        if ((magnitudeExcess > 0) == (highExcess > 0)) {
+            lowExcess *= 0.5f;
+        } else {
+            low = high;
+            lowExcess = highExcess;
+        }
+        high = magnitude;
+        highExcess = magnitudeExcess;
+    }
+    if (!std::isfinite(magnitude))
+        return change;
+    row.magnitude = magnitude;
+    return magnitude - previous;
 }
 
 void VWheel::solveSpinRow(VImpulseRow& row) {

@@ -307,6 +307,35 @@ TEST(BoxCapsuleDetector, MeasuresTheGapAtTheSideAndAtAnEndEvenInside) {
     }
 }
 
+// A capsule that lands flat takes the blow on both ends at once, as on a polyhedron, and bounces back level
+// to its restitution squared of the height that it fell.
+TEST(BoxCapsuleDetector, ACapsuleLandingFlatMeetsTheFaceWithBothEnds) {
+    for (const bool isBox : {true, false}) {
+        SCOPED_TRACE(isBox ? "box" : "polyhedron");
+        World world;
+        world.material->setNominalRestitution(0.25f);
+        isBox ? world.addBox({0, -1, 0}, {3, 1, 3}, 0) : addPolyhedron(world, {0, -1, 0}, {3, 1, 3}, 0);
+        const float fall = 1;
+        const float rest = 0.31f;
+        const RigidBody* capsule = world.addCapsule({0.1f, rest + fall, 0.05f}, {0.5f, 0, 0}, 0.3f);
+        std::size_t firstTouches = 0;
+        float apex = 0;
+        float steepest = 0;
+        for (int step = 0; step < 120 && !(apex > 0 && capsule->getVelocity().getY() < 0); ++step) {
+            world.step();
+            if (firstTouches == 0)
+                firstTouches = world.module->getSolvedConstraints().getCount();
+            if (capsule->getVelocity().getY() > 0) {
+                apex = std::max(apex, capsule->getOrigin().getY());
+                steepest = std::max(steepest, std::abs(capsule->getFrame().getXAxis().getY()));
+            }
+        }
+        EXPECT_EQ(firstTouches, 2u);
+        EXPECT_LT(steepest, std::sin(2 * pi / 180));
+        EXPECT_NEAR(apex - rest, 0.25f * fall, 0.03f);
+    }
+}
+
 TEST(CapsuleDetector, MeasuresTheGapBetweenTheAxes) {
     Random random;
     for (int i = 0; i < 200; ++i) {

@@ -26,13 +26,18 @@ struct Ground {
     std::function<void(World&, float slope)> add; ///< Falling towards +x, through the origin.
 };
 
+/// A static box whose top passes through the origin, with its centre `offset` down the slope from there.
+void addRamp(World& world, float slope, float offset) {
+    Frame pose(
+        Point(offset * std::cos(slope) - std::sin(slope), -offset * std::sin(slope) - std::cos(slope), 0));
+    pose.rotate({0, 0, -slope});
+    world.addBox(pose, {2 * offset + 20, 1, 5}, 0);
+}
+
 const Ground grounds[] = {
-    {"box ramp",
-     [](World& world, float slope) {
-         Frame pose(Point(-std::sin(slope), -std::cos(slope), 0));
-         pose.rotate({0, 0, -slope});
-         world.addBox(pose, {20, 1, 5}, 0);
-     }},
+    {"box ramp", [](World& world, float slope) { addRamp(world, slope, 0); }},
+    // A body tips about its own origin, not about that of the ground.
+    {"far up a long box ramp", [](World& world, float slope) { addRamp(world, slope, 60); }},
     {"mesh",
      [](World& world, float slope) {
          addTerrain(world, ElementId::TriangleMesh, 8, 40,
@@ -115,7 +120,8 @@ TEST(Friction, ACrateSlidesPastItsFrictionAngleAsTheClosedFormHasIt) {
 }
 
 // A cube 2.13 from the axis of a platform turned at 0.6 rad/s needs 0.77 m/s² of the 8 that friction
-// gives: it goes round where it was put.
+// gives: it goes round where it was put, after slipping for the 10 steps that friction takes to bring it up
+// to speed.
 TEST(Friction, ARiderOnATurningPlatformKeepsItsPlace) {
     for (const bool isMesh : {false, true}) {
         SCOPED_TRACE(isMesh ? "mesh" : "box");
@@ -135,7 +141,7 @@ TEST(Friction, ARiderOnATurningPlatformKeepsItsPlace) {
             platform->setFrameWithDynamics(pose, dt, true);
             world.step();
         }
-        EXPECT_NEAR(radius(), start, 0.05f);
+        EXPECT_NEAR(radius(), start, 0.01f);
         EXPECT_NEAR(rider->getAngularVelocity().getY(), 0.6f, 0.01f);
     }
 }

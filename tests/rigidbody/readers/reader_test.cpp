@@ -257,6 +257,12 @@ TEST_F(RigidBodyScenes, WhatCannotBeUsedFailsTheLoadAndLeavesNothing) {
         {"<rbtrianglemeshgeometry><vertices>0 0 0</vertices><triangles>0 1 "
          "2</triangles></rbtrianglemeshgeometry>",
          "missing vertex"},
+        {"<rbtrianglemeshgeometry><vertices>0 0 0 1 0 0 0 0 1 5e20 0 0</vertices><triangles>0 1 "
+         "2</triangles></rbtrianglemeshgeometry>",
+         "2^30"},
+        {"<rbheightfieldgeometry xresolution='2' zresolution='2' xsize='1' zsize='1'>0 0 0 "
+         "-2e9</rbheightfieldgeometry>",
+         "2^30"},
         // A single number that is not finite is refused as one in a list is.
         {"<rbspheregeometry radius='1e99'/>", "Number out of range in 'radius'"},
         {"<rbcapsulegeometry radius='-1e99'/>", "Number out of range in 'radius'"},
@@ -275,6 +281,19 @@ TEST_F(RigidBodyScenes, WhatCannotBeUsedFailsTheLoadAndLeavesNothing) {
         {"<rbangularmotor body1='b' body2='b' angularvelocity='1e99'/>",
          "Number out of range in 'angularvelocity'"},
         {"<rbspringdamper body1='b' body2='b' k='1e99'/>", "Number out of range in 'k'"},
+        // Nor can a shape be of a size below nothing, or a body of a mass below nothing.
+        {"<rbspheregeometry radius='-0.5'/>", "Number out of range in 'radius'"},
+        {"<rbcapsulegeometry radius='-0.5' extent='0 1 0'/>", "Number out of range in 'radius'"},
+        {"<rbboxgeometry xsize='-1' ysize='1' zsize='1'/>", "Number out of range in 'xsize'"},
+        {"<rbboxgeometry height='-0.5'/>", "Number out of range in 'height'"},
+        {"<rbboxgeometry corner='1 -1 1'/>", "Number out of range in 'corner'"},
+        {"<rbheightfieldgeometry xresolution='2' zresolution='2' xsize='-4' zsize='4'>1 2 3 "
+         "4</rbheightfieldgeometry>",
+         "Number out of range in 'xsize'"},
+        {"<rbheightfieldgeometry xresolution='2' zresolution='2' xsize='4' zsize='0'>1 2 3 "
+         "4</rbheightfieldgeometry>",
+         "Number out of range in 'zsize'"},
+        {"<rigidbody dynamic='true' mass='-1'/>", "Number out of range in 'mass'"},
     };
     for (const auto& [scene, complaint] : cases) {
         EXPECT_FALSE(load(scene)) << scene;
@@ -285,6 +304,11 @@ TEST_F(RigidBodyScenes, WhatCannotBeUsedFailsTheLoadAndLeavesNothing) {
         EXPECT_EQ(world.engine.getItems().getCount(), itemCount) << scene;
     }
     EXPECT_TRUE(load("<rbelement geometry='g'/>")) << "A stray element is dropped.";
+    // As in code, nothing at all is a point, a segment, a flat box or an infinite mass.
+    for (const char* scene :
+         {"<rbspheregeometry radius='0'/>", "<rbcapsulegeometry radius='0' extent='0 1 0'/>",
+          "<rbboxgeometry corner='1 0 1'/>", "<rigidbody dynamic='true' mass='0'/>"})
+        EXPECT_TRUE(load(scene)) << scene;
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "rigidbody/vek_rbmaterial.h"
 #include "rigidbody/vek_rbsphereelement.h"
 #include "rigidbody/vek_rbtrianglemeshelement.h"
+#include "support/message_log.h"
 #include "terrain.h"
 
 namespace vek::test {
@@ -73,6 +74,14 @@ TEST_F(RBUtilTest, ScaledGeometriesAnswerRaysAtTheirNewSize) {
     }
     EXPECT_EQ(mesh.getBoundingRadius(), 18);
     EXPECT_EQ(mesh.getTriangleMaterial(1), &material);
+
+    // Nor can a height field be flattened to nothing or turned inside out: it stays as it was.
+    const MessageLog log;
+    for (const float factor : {0.0f, -1.0f}) {
+        RBUtil::scale(&field, factor, nullptr);
+        EXPECT_EQ(Vector(field.getXSize(), field.getZSize(), field.getMaxHeight()), Vector(6, 18, 12));
+    }
+    EXPECT_EQ(log.lines.size(), 2u);
 }
 
 TEST_F(RBUtilTest, ASharedGeometryIsScaledOncePerSet) {

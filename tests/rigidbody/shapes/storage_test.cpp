@@ -2,7 +2,9 @@
 #include "rigidbody/vek_rbboxelement.h"
 #include "rigidbody/vek_rbcapsuleelement.h"
 #include "rigidbody/vek_rbconvexpolyhedronelement.h"
+#include "rigidbody/vek_rbheightfieldgeometry.h"
 #include "rigidbody/vek_rbsphereelement.h"
+#include "rigidbody/vek_rbtrianglemeshgeometry.h"
 #include "rigidbody/vek_rigidbodymodule.h"
 #include "support/debug_recorder.h"
 #include "support/math_checks.h"
@@ -128,6 +130,30 @@ TEST_F(ShapeStorage, PolyhedraWhoseVerticesLieInOnePlaneAreRefused) {
     const Bytes flattened = realBytes({0.2f, 0.2f, 0});
     std::copy(flattened.begin(), flattened.end(), place);
     EXPECT_EQ(loadItem(snapshot, engine), nullptr);
+}
+
+// A snapshot is refused for a height or a vertex that loading would refuse.
+TEST_F(ShapeStorage, HeightsAndVerticesBeyondTheCoordinateLimitAreRefused) {
+    const float heights[] = {1.25f, 2.5f, 3.75f, 5.5f};
+    RBHeightFieldGeometry field(heights, 2, 2, 1, 1);
+    const Point vertices[] = {{0, 0, 0}, {0, 0, 1}, {1, 0, 0}, {6.25f, 7.5f, 8.75f}};
+    const int triangle[] = {0, 1, 2};
+    RBTriangleMeshGeometry mesh(vertices, 4, triangle, 1);
+    const float infinity = std::numeric_limits<float>::infinity();
+    const std::pair<Item*, Bytes> sites[] = {{&field, realBytes({5.5f})},
+                                             {&mesh, realBytes({6.25f, 7.5f, 8.75f})}};
+    for (const auto& [geometry, site] : sites) {
+        Bytes snapshot = saveItem(geometry);
+        ASSERT_NE(loadItem(snapshot, engine), nullptr) << geometry->getClassName();
+        // The last copy: a field's largest height comes before its heights.
+        const auto place = std::find_end(snapshot.begin(), snapshot.end(), site.begin(), site.end());
+        ASSERT_NE(place, snapshot.end());
+        for (const float value : {infinity, 2 * RBCustomTriangleMeshGeometry::coordinateLimit}) {
+            const Bytes bad = realBytes({value});
+            std::copy(bad.begin(), bad.end(), place);
+            EXPECT_EQ(loadItem(snapshot, engine), nullptr) << geometry->getClassName() << " " << value;
+        }
+    }
 }
 
 // A clone takes its source's reals as they are, so that a clone of a clone is still the same.

@@ -37,6 +37,17 @@ TEST(TriangleCache, InsertingAgainKeepsTheSlotAndRefreshesTheTriangle) {
     EXPECT_EQ(cached.getEdge(2), ids[1] + ids[2]);
 }
 
+TEST(TriangleCache, VerticesEqualAsNumbersHaveOneId) {
+    RBTriangleCache cache;
+    const RBCachedTriangle& positive = *cache.getCachedTriangle(cache.insertTriangle(triangleAt(1, 0.0f)));
+    const RBCachedTriangle& negative = *cache.getCachedTriangle(
+        cache.insertTriangle({{-0.0f, -0.0f, -0.0f}, {-0.0f, -0.0f, 1}, {1, -0.0f, -0.0f}, 2, 0, nullptr}));
+    for (unsigned i = 0; i < 3; ++i) {
+        EXPECT_EQ(positive.getVertex(i), negative.getVertex(i));
+        EXPECT_EQ(positive.getEdge(i), negative.getEdge(i));
+    }
+}
+
 TEST(TriangleCache, EvictsTheOldestOnceOverHalfOfMoreThan32AreReleased) {
     RBTriangleCache cache;
     std::vector<int> slots;

@@ -8,6 +8,7 @@
 #include "rigidbody/vek_rbtrianglemeshelement.h"
 
 #include <cstring>
+#include <limits>
 
 namespace vek::test {
 namespace {
@@ -188,15 +189,31 @@ TEST(TriangleSources, MarkTheEdgesAndVerticesWhereTheGroundIsFlat) {
         }
         turned.loadGeometry(points.data(), static_cast<unsigned>(points.size()), corners.data(),
                             mesh.getTriangleCount());
+        // The soup again, with every other triangle's zeros of the other sign.
+        std::vector<Point> signedPoints;
+        std::vector<int> signedCorners;
+        for (unsigned vertex = 0; vertex < soup.getVertexCount(); ++vertex) {
+            Point point = soup.getVertex(vertex);
+            for (int axis = 0; axis < 3; ++axis) {
+                if (vertex / 3 % 2 != 0 && point[axis] == 0)
+                    point.set(axis, std::signbit(point[axis]) ? 0.0f : -0.0f);
+            }
+            signedPoints.push_back(point);
+            signedCorners.push_back(static_cast<int>(vertex));
+        }
+        Mesh signedSoup(signedPoints.data(), soup.getVertexCount(), signedCorners.data(),
+                        soup.getTriangleCount());
         for (const RBCustomTriangleMeshGeometry* source :
              {static_cast<RBCustomTriangleMeshGeometry*>(&field),
               static_cast<RBCustomTriangleMeshGeometry*>(&mesh),
               static_cast<RBCustomTriangleMeshGeometry*>(&soup),
-              static_cast<RBCustomTriangleMeshGeometry*>(&turned)}) {
+              static_cast<RBCustomTriangleMeshGeometry*>(&turned),
+              static_cast<RBCustomTriangleMeshGeometry*>(&signedSoup)}) {
             SCOPED_TRACE(testing::Message() << roof.name << " " << source->getClassName()
-                                            << (source == &turned ? " turned"
-                                                : source == &soup ? " soup"
-                                                                  : ""));
+                                            << (source == &turned       ? " turned"
+                                                : source == &soup       ? " soup"
+                                                : source == &signedSoup ? " soup of signed zeros"
+                                                                        : ""));
             Array<RBTriangle> triangles;
             source->collectTriangles(AABB(Point(), {20, 20, 20}), &triangles, nullptr, nullptr);
             ASSERT_EQ(triangles.getCount(), 32u);
@@ -260,6 +277,80 @@ TEST(TriangleSources, AMeshWithoutMemoryForItsFlatMarksHasNoneAtAll) {
         }
         MemoryManager::flush();
         EXPECT_EQ(allocator.liveBlocks, 0);
+    }
+}
+
+// A height or a vertex that is not finite, or lies beyond the limit, is refused wherever it is, even unused
+// or on a degenerate triangle. One at the limit loads, and leaves the sound cells as they were: a box rests
+// on them and rays find them.
+TEST(TriangleSources, RefuseHeightsAndVerticesBeyondTheCoordinateLimit) {
+    constexpr float limit = RBCustomTriangleMeshGeometry::coordinateLimit;
+    constexpr float infinity = std::numeric_limits<float>::infinity();
+    const float values[] = {
+        limit, -limit, 2 * limit, -1e20f, infinity, -infinity, std::numeric_limits<float>::quiet_NaN()};
+    enum class Place { Height, UsedVertex, DegenerateTriangle, UnusedVertex };
+    for (const Place place :
+         {Place::Height, Place::UsedVertex, Place::DegenerateTriangle, Place::UnusedVertex}) {
+        for (const float value : values) {
+            SCOPED_TRACE(testing::Message() << "place " << int(place) << ", value " << value);
+            World world;
+            // A level grid of 1 m cells from -4 to 4, with the value at the corner (4, 4).
+            Terrain terrain(9, 8, 0);
+            RigidBody* ground = nullptr;
+            bool loads = false;
+            if (place == Place::Height) {
+                terrain.heights.back() = value;
+                auto* field = world.add<RBHeightFieldGeometry>();
+                loads = field->loadGeometry(terrain.heights.data(), 9, 9, 8, 8);
+                EXPECT_EQ(field->getXResolution() == 0, !loads);
+                ground = world.addShape<RBHeightFieldElement>(Point(), field);
+            } else {
+                if (place == Place::UsedVertex) {
+                    terrain.vertices.back().setY(value);
+                } else {
+                    const int far = int(terrain.vertices.size());
+                    terrain.vertices.push_back({value, value, value});
+                    if (place == Place::DegenerateTriangle)
+                        terrain.indices.insert(terrain.indices.end(), {far, far, 0});
+                }
+                auto* mesh = world.add<Mesh>();
+                loads = mesh->loadGeometry(terrain.vertices.data(), unsigned(terrain.vertices.size()),
+                                           terrain.indices.data(), terrain.getTriangleCount());
+                EXPECT_EQ(mesh->getTriangleCount() == 0, !loads);
+                ground = world.addShape<RBTriangleMeshElement>(Point(), mesh);
+            }
+            ASSERT_EQ(loads, std::abs(value) <= limit);
+            if (!loads)
+                continue;
+
+            const RigidBody* box = world.addBox({2, 0.6f, 1.8f}, {0.5f, 0.5f, 0.5f});
+            world.step(60);
+            EXPECT_NEAR(box->getOrigin().getY(), 0.51f, 0.01f);
+            for (float x = -3.5f; x < 3; x += 1.3f) {
+                RigidBody* hit = nullptr;
+                EXPECT_TRUE(world.module->raycast({x, 5, -x}, {0, -1, 0}, &hit) && hit == ground) << x;
+            }
+        }
+    }
+
+    // Every form of input is tested before it is narrowed to single precision.
+    const double far[] = {0, 0, 0, 1, 0, 0, 0, 0, 1, 1e300, 0, 0};
+    const float notFinite[] = {0, 0, 0, 1, 0, 0, 0, 0, 1, 0, infinity, 0};
+    const int triangle[] = {0, 1, 2};
+    EXPECT_EQ(Mesh(far, 4, triangle, 1).getTriangleCount(), 0u);
+    EXPECT_EQ(Mesh(notFinite, 4, triangle, 1).getTriangleCount(), 0u);
+    const double heights[] = {0, 0, 0, -1e300};
+    EXPECT_EQ(RBHeightFieldGeometry(heights, 2, 2, 1, 1).getXResolution(), 0u);
+    for (const Mesh::VertexDataType type : {Mesh::VertexDataType::Float, Mesh::VertexDataType::Double}) {
+        const bool isFloat = type == Mesh::VertexDataType::Float;
+        void* vertices = isFloat ? static_cast<void*>(const_cast<float*>(notFinite))
+                                 : static_cast<void*>(const_cast<double*>(far));
+        Mesh mesh;
+        EXPECT_FALSE(mesh.loadExternalGeometry(vertices, 4, 3 * (isFloat ? sizeof(float) : sizeof(double)),
+                                               const_cast<int*>(triangle), 3, 3 * sizeof(int), type,
+                                               Mesh::IndexDataType::Int32, nullptr, nullptr, nullptr,
+                                               Mesh::ExtraDataType::Int32));
+        EXPECT_EQ(mesh.getTriangleCount(), 0u);
     }
 }
 
@@ -438,6 +529,10 @@ TEST(TriangleMesh, BadInputLeavesItEmpty) {
                   Point());
         EXPECT_EQ(mesh.getAABB().getExtent(), Vector());
         EXPECT_EQ(mesh.getOBB().getExtent(), Vector());
+        // The constructor says so only by what it leaves.
+        EXPECT_EQ(
+            Mesh(input.vertices, input.vertexCount, input.triangles, input.triangleCount).getTriangleCount(),
+            0u);
     }
 }
 

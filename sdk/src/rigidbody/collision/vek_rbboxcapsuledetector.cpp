@@ -5,12 +5,19 @@
 #include "vek_linesegment.h"
 #include "vek_profiler.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace vek {
 
 namespace {
 
 /// A capsule touches along a line at most.
 constexpr unsigned patchSize = 2;
+
+/// An end whose nearest point has a normal within this cosine of a face's lies over that face, or just beside
+/// it.
+constexpr float sameFaceCosine = 0.99f;
 
 /// The point of a box's surface that is nearest to a capsule's axis.
 struct Nearest {
@@ -84,16 +91,42 @@ void RBBoxCapsuleDetector::detect(const Frame& boxFrame, const Point& centre, co
     if (isOutOfReach(getSquaredGapToBounds(box, centre, halfAxis), radius, dt))
         return;
 
-    const Nearest nearest = findNearest(box, centre, halfAxis);
-    const Direction normal = boxFrame.transformToParent(nearest.normal);
     const float tolerance = getCollisionEpsilon();
-    const float margin = nearest.distance > tolerance ? getClosingMargin(normal, dt) : 0;
-    if (nearest.distance == 0 || !(nearest.distance < radius + margin + tolerance))
+    const auto getMargin = [&](const Direction& normal) {
+        return getClosingMargin(boxFrame.transformToParent(normal), dt);
+    };
+    const auto isInReach = [&](const Nearest& nearest) {
+        const float margin = nearest.distance > tolerance ? getMargin(nearest.normal) : 0;
+        return nearest.distance < radius + margin + tolerance;
+    };
+    const auto report = [&](const Nearest& nearest) {
+        const Direction normal = boxFrame.transformToParent(nearest.normal);
+        const float error = nearest.distance - (0.5f * tolerance + radius);
+        const Point point = boxFrame.transformToParent(nearest.point);
+        reportClosestPoint(point, point + normal * error, normal);
+    };
+
+    const Nearest nearest = findNearest(box, centre, halfAxis);
+    if (nearest.distance == 0 || !isInReach(nearest))
         return;
 
-    const float error = nearest.distance - (0.5f * tolerance + radius);
-    const Point point = boxFrame.transformToParent(nearest.point);
-    reportClosestPoint(point, point + normal * error, normal);
+    // The gap changes linearly along the stretch of the axis over one face, so where both ends lie over the
+    // face of the nearest point, they are the nearest points. One pair a step would let the first end down
+    // take the whole landing, and tip the capsule: both ends touch at once, as on a polyhedron. An end that
+    // stands out of reach above the face's plane is out of reach of the box.
+    const Point axisEnds[] = {centre - halfAxis, centre + halfAxis};
+    const float highest = std::max(nearest.normal.dot(axisEnds[0] - nearest.point),
+                                   nearest.normal.dot(axisEnds[1] - nearest.point));
+    if (!(highest < radius + tolerance + getMargin(nearest.normal)))
+        return report(nearest);
+    const Nearest ends[] = {findNearestToEnd(box, axisEnds[0]), findNearestToEnd(box, axisEnds[1])};
+    const bool liesAlongFace = std::all_of(std::begin(ends), std::end(ends), [&](const Nearest& end) {
+        return end.normal.dot(nearest.normal) > sameFaceCosine && isInReach(end);
+    });
+    if (!liesAlongFace)
+        return report(nearest);
+    for (const Nearest& end : ends)
+        report(end);
 }
 
 } // namespace vek

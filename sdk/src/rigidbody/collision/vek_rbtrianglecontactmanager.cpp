@@ -1,5 +1,6 @@
 #include "rigidbody/vek_rbtrianglecontactmanager.h"
 
+#include "rigidbody/collision/vek_flatsurface.h"
 #include "rigidbody/vek_rbelement.h"
 #include "vek_flushableobjectagent.h"
 #include "vek_remotedebug.h"
@@ -31,6 +32,20 @@ private:
     bool m_sorted = false;
 };
 
+/// The feature at vertex 0 + s (vertex 1 - vertex 0) + t (vertex 2 - vertex 0), and its local number.
+std::pair<RBTriangleContactManager::Feature, int> findFeatureAt(float s, float t) {
+    using Feature = RBTriangleContactManager::Feature;
+    constexpr float nearlyZero = 0.001f;
+    constexpr float nearlyOne = 0.999f;
+    if (t < nearlyZero && s < nearlyZero)
+        return {Feature::Vertex, 0};
+    if (t < nearlyZero)
+        return s > nearlyOne ? std::pair(Feature::Vertex, 1) : std::pair(Feature::Edge, 0);
+    if (s < nearlyZero)
+        return t > nearlyOne ? std::pair(Feature::Vertex, 2) : std::pair(Feature::Edge, 1);
+    return s + t > nearlyOne ? std::pair(Feature::Edge, 2) : std::pair(Feature::Face, 0);
+}
+
 bool isFlat(const RBTriangle& triangle, RBTriangleContactManager::Feature feature, unsigned number) {
     return feature == RBTriangleContactManager::Feature::Edge ? triangle.isEdgeFlat(number)
                                                               : triangle.isVertexFlat(number);
@@ -56,6 +71,12 @@ bool leansOverFlatFeature(const RBTriangle& triangle, const Vector& lean) {
 }
 
 } // namespace
+
+bool isOnFaceOrFlatFeature(const RBTriangle& triangle, float s, float t) {
+    const auto [feature, number] = findFeatureAt(s, t);
+    return feature == RBTriangleContactManager::Feature::Face ||
+           isFlat(triangle, feature, static_cast<unsigned>(number));
+}
 
 float RBTriangleContactManager::s_maximumMovement = 0;
 int RBTriangleContactManager::s_currentTriangle = -1;
@@ -157,19 +178,6 @@ void RBTriangleContactManager::reportClosestFeature(Feature feature, int number,
     TriangleDistance& record = *m_triangleManager.getData(static_cast<unsigned>(s_currentTriangle));
     if (record.distance == 0 || distance < record.distance + record.movement)
         record = {distance, s_maximumMovement};
-}
-
-/// The feature at vertex 0 + s (vertex 1 - vertex 0) + t (vertex 2 - vertex 0), and its local number.
-std::pair<RBTriangleContactManager::Feature, int> RBTriangleContactManager::findFeatureAt(float s, float t) {
-    constexpr float nearlyZero = 0.001f;
-    constexpr float nearlyOne = 0.999f;
-    if (t < nearlyZero && s < nearlyZero)
-        return {Feature::Vertex, 0};
-    if (t < nearlyZero)
-        return s > nearlyOne ? std::pair(Feature::Vertex, 1) : std::pair(Feature::Edge, 0);
-    if (s < nearlyZero)
-        return t > nearlyOne ? std::pair(Feature::Vertex, 2) : std::pair(Feature::Edge, 1);
-    return s + t > nearlyOne ? std::pair(Feature::Edge, 2) : std::pair(Feature::Face, 0);
 }
 
 void RBTriangleContactManager::reportClosestFeature(float s, float t, float distance) {

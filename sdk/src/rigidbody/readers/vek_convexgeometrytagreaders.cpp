@@ -13,7 +13,7 @@ namespace vek {
 
 void RBSphereGeometryTagReader::onAttribute(const String& name, float value) {
     if (name == "radius")
-        readNumber(name, value, m_radius);
+        readNotNegative(name, value, m_radius);
 }
 
 void RBSphereGeometryTagReader::onEnd() {
@@ -23,7 +23,7 @@ void RBSphereGeometryTagReader::onEnd() {
 
 void RBCapsuleGeometryTagReader::onAttribute(const String& name, float value) {
     if (name == "radius")
-        readNumber(name, value, m_radius);
+        readNotNegative(name, value, m_radius);
 }
 
 void RBCapsuleGeometryTagReader::onAttribute(const String& name, int count, const float* values) {
@@ -38,17 +38,23 @@ void RBCapsuleGeometryTagReader::onEnd() {
 
 void RBBoxGeometryTagReader::onAttribute(const String& name, float value) {
     float size = 0;
-    if ((name == "xsize" || name == "width") && readNumber(name, value, size))
+    if ((name == "xsize" || name == "width") && readNotNegative(name, value, size))
         m_corner.setX(size);
-    else if ((name == "ysize" || name == "height") && readNumber(name, value, size))
+    else if ((name == "ysize" || name == "height") && readNotNegative(name, value, size))
         m_corner.setY(size);
-    else if ((name == "zsize" || name == "length") && readNumber(name, value, size))
+    else if ((name == "zsize" || name == "length") && readNotNegative(name, value, size))
         m_corner.setZ(size);
 }
 
 void RBBoxGeometryTagReader::onAttribute(const String& name, int count, const float* values) {
-    if (name == "corner" && count == 3)
-        readTuple(name, count, values, m_corner);
+    if (name != "corner" || count != 3)
+        return;
+    float halfExtents[3] = {};
+    for (int axis = 0; axis < 3; ++axis) {
+        if (!readNotNegative(name, values[axis], halfExtents[axis]))
+            return;
+    }
+    m_corner = Point(halfExtents[0], halfExtents[1], halfExtents[2]);
 }
 
 void RBBoxGeometryTagReader::onEnd() {

@@ -13,9 +13,9 @@ void RBHeightFieldGeometryTagReader::onAttribute(const String& name, float value
     else if (name == "zresolution")
         readInteger(name, value, m_zResolution);
     else if (name == "xsize")
-        readNumber(name, value, m_xSize);
+        readPositive(name, value, m_xSize);
     else if (name == "zsize")
-        readNumber(name, value, m_zSize);
+        readPositive(name, value, m_zSize);
 }
 
 void RBHeightFieldGeometryTagReader::onContents(float value) {
@@ -43,7 +43,7 @@ void RBHeightFieldGeometryTagReader::onEnd() {
     auto* field = holdItem(VEK_NEW RBHeightFieldGeometry());
     if (!field->loadGeometry(m_heights.getData(), static_cast<int>(m_xResolution),
                              static_cast<int>(m_zResolution), m_xSize, m_zSize)) {
-        fail("The resolutions and sizes make no grid");
+        fail("The resolutions and sizes make no grid, or a height is more than 2^30 from the origin");
         return;
     }
     insertItem();
@@ -110,7 +110,8 @@ void RBTriangleMeshGeometryTagReader::onEnd() {
     auto* mesh = holdItem(VEK_NEW RBTriangleMeshGeometry());
     if (!mesh->loadGeometry(m_vertices.getData(), m_vertices.getCount(), m_indices.getData(),
                             m_indices.getCount() / 3)) {
-        fail("The mesh is too large, or a triangle names a missing vertex");
+        fail("The mesh is too large, a triangle names a missing vertex, "
+             "or a vertex is more than 2^30 from the origin");
         return;
     }
     while (!m_materialTable.isEmpty() && !m_materialTable.getLast())

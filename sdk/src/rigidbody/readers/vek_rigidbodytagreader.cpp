@@ -16,7 +16,7 @@ void RigidBodyTagReader::onAttribute(const String& name, bool value) {
 
 void RigidBodyTagReader::onAttribute(const String& name, float value) {
     if (name == "mass")
-        readNumber(name, value, m_mass);
+        readNotNegative(name, value, m_mass);
     else if (name == "type")
         readType(name, value, m_type);
     else if (float moment = 0; name == "inertia" && readNumber(name, value, moment))

@@ -8,11 +8,14 @@
 
 namespace vek {
 
-/// The bits of a point's coordinates. Vertices are at the same place when these are equal, so that a
-/// mesh's neighbours and the ids of the features they share agree: -0 and +0 differ.
+/// The bits of a point's coordinates, with -0 taken as +0. Vertices are at the same place when these are
+/// equal, that is when their coordinates are equal as numbers, so that a mesh's neighbours and the ids of the
+/// features they share agree.
 inline std::array<std::uint32_t, 3> bitsOf(const Point& point) {
-    return {std::bit_cast<std::uint32_t>(point.getX()), std::bit_cast<std::uint32_t>(point.getY()),
-            std::bit_cast<std::uint32_t>(point.getZ())};
+    const auto bits = [](float coordinate) {
+        return std::bit_cast<std::uint32_t>(coordinate == 0 ? 0.f : coordinate);
+    };
+    return {bits(point.getX()), bits(point.getY()), bits(point.getZ())};
 }
 
 } // namespace vek

@@ -1,5 +1,6 @@
 #include "rigidbody/vek_rbboxgeometry.h"
 
+#include "debug/vek_settingcheck.h"
 #include "serialize/vek_serializeinputadapter.h"
 #include "serialize/vek_serializeoutputadapter.h"
 #include "vek_profiler.h"
@@ -18,6 +19,12 @@ Direction getFaceNormal(int axis, float side) {
     return Direction(normal, true);
 }
 
+bool acceptsCorner(const Point& corner, const char* setter) {
+    return acceptsSetting(corner.getX(), SettingRange::NotNegative, setter) &&
+           acceptsSetting(corner.getY(), SettingRange::NotNegative, setter) &&
+           acceptsSetting(corner.getZ(), SettingRange::NotNegative, setter);
+}
+
 int findNearestFaceAxis(const Vector& depths) {
     if (depths[0] < depths[1] && depths[0] < depths[2])
         return 0;
@@ -34,11 +41,15 @@ RBBoxGeometry::RBBoxGeometry(float xSize, float ySize, float zSize)
     : RBBoxGeometry(Point(xSize, ySize, zSize) * 0.5f) {}
 
 RBBoxGeometry::RBBoxGeometry(const Point& corner) : RBBoxGeometry() {
+    if (!acceptsCorner(corner, "RBBoxGeometry"))
+        return;
     m_corner = corner;
     initializeBox();
 }
 
 void RBBoxGeometry::setCorner(const Point& corner) {
+    if (!acceptsCorner(corner, "RBBoxGeometry::setCorner"))
+        return;
     m_corner = corner;
     VEK_REPUBLISH(this, "Corner", m_corner);
     initializeBox();

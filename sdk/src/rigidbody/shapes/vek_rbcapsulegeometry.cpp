@@ -1,5 +1,6 @@
 #include "rigidbody/vek_rbcapsulegeometry.h"
 
+#include "debug/vek_settingcheck.h"
 #include "serialize/vek_serializeinputadapter.h"
 #include "serialize/vek_serializeoutputadapter.h"
 #include "vek_profiler.h"
@@ -64,8 +65,9 @@ private:
 
 } // namespace
 
-RBCapsuleGeometry::RBCapsuleGeometry(const Vector& extent, float radius)
-    : m_extent(extent), m_radius(radius) {
+RBCapsuleGeometry::RBCapsuleGeometry(const Vector& extent, float radius) : m_extent(extent) {
+    if (acceptsSetting(radius, SettingRange::NotNegative, "RBCapsuleGeometry"))
+        m_radius = radius;
     RemoteDebug::createObject(this, DebugObjectType::Capsule, className());
     publish(true);
 }
@@ -77,6 +79,8 @@ void RBCapsuleGeometry::setExtent(const Vector& extent) {
 }
 
 void RBCapsuleGeometry::setRadius(float radius) {
+    if (!acceptsSetting(radius, SettingRange::NotNegative, "RBCapsuleGeometry::setRadius"))
+        return;
     m_radius = radius;
     changeVersion();
     VEK_REPUBLISH(this, "Radius", m_radius);

@@ -2,6 +2,7 @@
 
 #include "serialize/vek_serializeinputadapter.h"
 #include "serialize/vek_serializeoutputadapter.h"
+#include "vek_coordinatelimit.h"
 #include "vek_debug.h"
 #include "vek_debuggertriangles.h"
 #include "vek_remotedebug.h"
@@ -17,6 +18,10 @@ constexpr const char* heightsAllocationType = "HeightFieldData";
 bool isWithinLimits(std::uint64_t xResolution, std::uint64_t zResolution) {
     constexpr unsigned limit = RBHeightFieldGeometry::maxVertexCount;
     return xResolution <= limit && zResolution <= limit && xResolution * zResolution <= limit;
+}
+
+bool isPositiveSize(float size) {
+    return size > 0 && size <= maxFloat;
 }
 
 /// One direction of a grid that has cells.
@@ -99,15 +104,20 @@ bool RBHeightFieldGeometry::load(const Real* heights, int xResolution, int zReso
     m_zSize = zSize;
 
     // The old heights stay until the new ones are copied: they may be the same array.
-    const bool fits = isWithinLimits(m_xResolution, m_zResolution);
     const unsigned count = m_xResolution * m_zResolution;
+    const bool fits = isWithinLimits(m_xResolution, m_zResolution) &&
+                      (count == 0 || (isPositiveSize(xSize) && isPositiveSize(zSize)));
     Buffer<float> copy(fits && heights ? count : 0, heightsAllocationType);
-    if (!fits || copy.getCount() != count) {
+    const auto refuse = [&](const char* reason) {
         Debug::error("RBHeightFieldGeometry: cannot load a grid of ", xResolution, " by ", zResolution,
-                     " heights");
+                     " heights over ", xSize, " by ", zSize, reason);
         unload();
         return false;
-    }
+    };
+    if (!fits || copy.getCount() != count)
+        return refuse("");
+    if (!std::all_of(heights, heights + count, [](Real height) { return isWithinCoordinateLimit(height); }))
+        return refuse(": a height is not finite, or is more than 2^30 from the origin");
 
     m_minHeight = copy.isEmpty() ? 0 : maxFloat;
     m_maxHeight = copy.isEmpty() ? 0 : -maxFloat;
@@ -364,7 +374,10 @@ void RBHeightFieldGeometry::serialize(SerializeInputAdapter* in) {
         m_heights = Buffer<float>(count, heightsAllocationType);
         in->readReals(m_heights);
     }
-    if (in->expect(m_heights.getCount() == count))
+    const auto isSound = [](float height) { return isWithinCoordinateLimit(height); };
+    if (in->expect(m_heights.getCount() == count &&
+                   std::all_of(m_heights.begin(), m_heights.end(), isSound) && isSound(m_minHeight) &&
+                   isSound(m_maxHeight)))
         announceGrid();
     else
         unload();

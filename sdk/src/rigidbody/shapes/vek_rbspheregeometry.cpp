@@ -1,5 +1,6 @@
 #include "rigidbody/vek_rbspheregeometry.h"
 
+#include "debug/vek_settingcheck.h"
 #include "serialize/vek_serializeinputadapter.h"
 #include "serialize/vek_serializeoutputadapter.h"
 #include "vek_profiler.h"
@@ -8,12 +9,16 @@
 
 namespace vek {
 
-RBSphereGeometry::RBSphereGeometry(float radius) : m_radius(radius) {
+RBSphereGeometry::RBSphereGeometry(float radius) {
+    if (acceptsSetting(radius, SettingRange::NotNegative, "RBSphereGeometry"))
+        m_radius = radius;
     RemoteDebug::createObject(this, DebugObjectType::Sphere, className());
     VEK_PUBLISH(this, "Radius", m_radius);
 }
 
 void RBSphereGeometry::setRadius(float radius) {
+    if (!acceptsSetting(radius, SettingRange::NotNegative, "RBSphereGeometry::setRadius"))
+        return;
     m_radius = radius;
     changeVersion();
     VEK_REPUBLISH(this, "Radius", m_radius);

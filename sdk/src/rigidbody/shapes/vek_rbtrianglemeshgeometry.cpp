@@ -4,6 +4,7 @@
 #include "rigidbody/vek_rbmaterial.h"
 #include "serialize/vek_serializeinputadapter.h"
 #include "serialize/vek_serializeoutputadapter.h"
+#include "vek_coordinatelimit.h"
 #include "vek_debug.h"
 #include "vek_pointbits.h"
 #include "vek_pointbounds.h"
@@ -23,6 +24,7 @@ namespace {
 constexpr const char* materialsAllocationType = "Undefined";
 constexpr const char* tooLarge = "it has too many vertices or triangles";
 constexpr const char* arrayMissing = "an array is missing";
+constexpr const char* vertexBeyondLimit = "a vertex is not finite, or is more than 2^30 from the origin";
 /// The tag of the blocks that the search for flat edges and vertices needs only while it runs.
 constexpr const char* neighboursScratchType = "RBTriangleMeshGeometry/Neighbours";
 
@@ -53,6 +55,17 @@ Point pointAt(const Coordinate* coordinates, unsigned index) {
 
 Point pointAt(const Point* points, unsigned index) {
     return points[index];
+}
+
+/// Tests the numbers as they are given, before doubles are narrowed to floats.
+template <typename Coordinate>
+bool isVertexWithinLimit(const Coordinate* coordinates, unsigned index) {
+    return std::all_of(coordinates + 3 * index, coordinates + 3 * index + 3,
+                       [](Coordinate coordinate) { return isWithinCoordinateLimit(coordinate); });
+}
+
+bool isVertexWithinLimit(const Point* points, unsigned index) {
+    return isWithinCoordinateLimit(points[index]);
 }
 
 /// One triangle's side of an edge of a mesh.
@@ -142,6 +155,16 @@ Point RBTriangleMeshGeometry::Layout::readVertex(unsigned vertex) const {
     return Point();
 }
 
+/// Doubles are tested before they are narrowed to floats.
+bool RBTriangleMeshGeometry::Layout::isVertexWithinLimit(unsigned vertex) const {
+    if (vertexDataType != VertexDataType::Double)
+        return isWithinCoordinateLimit(readVertex(vertex));
+    const void* record = recordAt(vertices, vertex, vertexStride);
+    return isWithinCoordinateLimit(readElement<double>(record, 0)) &&
+           isWithinCoordinateLimit(readElement<double>(record, 1)) &&
+           isWithinCoordinateLimit(readElement<double>(record, 2));
+}
+
 unsigned RBTriangleMeshGeometry::Layout::readIndex(unsigned triangle, unsigned corner) const {
     const void* record = recordAt(indices, triangle, indexStride);
     switch (indexDataType) {
@@ -198,6 +221,10 @@ bool RBTriangleMeshGeometry::load(const Source* vertices, unsigned vertexCount, 
         return refuse(tooLarge);
     if ((!vertices && vertexCount != 0) || (!triangles && triangleCount != 0))
         return refuse(arrayMissing);
+    for (unsigned i = 0; i < vertexCount; ++i) {
+        if (!isVertexWithinLimit(vertices, i))
+            return refuse(vertexBeyondLimit);
+    }
 
     // A material table that was set ahead of the first load stays.
     if (m_indicesSize != 0 || !m_ownsData)
@@ -230,6 +257,10 @@ bool RBTriangleMeshGeometry::loadExternalGeometry(void* vertices, unsigned verte
                 vertexScale, indices,      indexStride,    indexDataType};
     if (vertexCount > maxVertexCount || getTriangleCount() > maxTriangleCount)
         return refuse(tooLarge);
+    for (unsigned i = 0; i < vertexCount; ++i) {
+        if (!m_layout.isVertexWithinLimit(i))
+            return refuse(vertexBeyondLimit);
+    }
 
     setExtraDataArray(extraData, extraDataType);
     precalcFeatures();
@@ -581,7 +612,9 @@ void RBTriangleMeshGeometry::readArrays(SerializeInputAdapter* in) {
         in->readPoint(vertex);
     for (std::uint32_t& index : m_indices)
         index = in->readUInt32();
-    in->expect(hasValidIndices());
+    in->expect(hasValidIndices() &&
+               std::all_of(m_vertices.begin(), m_vertices.end(),
+                           [](const Point& vertex) { return isWithinCoordinateLimit(vertex); }));
 
     if (in->isCloningAdapter()) {
         in->readData(&m_layout, sizeof(m_layout));

@@ -1,5 +1,6 @@
 #include "rigidbody/vek_rbutil.h"
 
+#include "debug/vek_settingcheck.h"
 #include "rigidbody/vek_rbboxgeometry.h"
 #include "rigidbody/vek_rbcapsulegeometry.h"
 #include "rigidbody/vek_rbelement.h"
@@ -98,6 +99,9 @@ InertiaTensor solidBoxTensor(const Vector& size, float mass) {
 }
 
 void scaleHeightField(RBHeightFieldGeometry& field, float factor) {
+    // Reloading the grid at no size or a negative one would empty it.
+    if (!acceptsSetting(factor, SettingRange::Positive, "RBUtil::scale"))
+        return;
     Buffer<float> heights(field.getXResolution() * field.getZResolution(), "Undefined");
     for (unsigned i = 0; i < heights.getCount(); ++i)
         heights[i] = field.getHeightFieldData()[i] * factor;
