@@ -24,17 +24,36 @@ public:
           m_collisionEpsilon(settings.getRigidBodyModule()->getCollisionEpsilon()) {
         for (RigidBody* body : bodies)
             motions[body] = {body->getVelocity(), body->getAngularVelocity()};
-        for (RBConstraint* constraint : constraints)
-            addRows(*constraint);
+        // Rows that only push come first, then those that also pull.
+        for (const bool pulls : {false, true})
+            for (RBConstraint* constraint : constraints)
+                if ((constraint->getMinimumMagnitude() < 0) == pulls)
+                    addRows(*constraint);
 
-        const unsigned sweeps = settings.getMaximumIterations();
-        for (unsigned sweep = 0; sweep < sweeps; ++sweep) {
-            for (Row& row : m_rows)
-                relax(row);
+        // A quarter of the sweeps relax the velocities, with no tolerance, once the bodies have moved. Of the
+        // others, every one but the first follows a share of the accelerations.
+        const unsigned sweeps = std::max(settings.getMaximumIterations(), 1u);
+        const unsigned relaxingSweeps = sweeps / 4;
+        const unsigned movingSweeps = sweeps - relaxingSweeps;
+        const float share = dt / static_cast<float>(std::max(movingSweeps, 2u) - 1);
+        const auto accelerateAll = [&](float subStep) {
             for (RigidBody* body : bodies)
                 if (body->isDynamic() && body->isActive())
-                    accelerate(body, dt / static_cast<float>(sweeps));
+                    accelerate(body, subStep);
+        };
+        for (unsigned sweep = 0; sweep < movingSweeps; ++sweep) {
+            if (sweep > 0 || movingSweeps == 1)
+                accelerateAll(share);
+            for (Row& row : m_rows)
+                relax(row, m_settings.getTolerance());
         }
+        accelerateAll(0);
+        for (Row& row : m_rows)
+            row.target = row.relaxedTarget;
+        for (unsigned sweep = 0; sweep < relaxingSweeps; ++sweep)
+            for (Row& row : m_rows)
+                relax(row, 0);
+        accelerateAll(0);
         for (const Row& row : m_rows)
             if (row.normalRow < 0)
                 impulses[row.constraint] = row.impulse;
@@ -52,6 +71,7 @@ private:
         Motion axes[2];
         float target, impulse, lower, upper;
         int normalRow = -1;
+        float relaxedTarget = 0;
 
         const RigidBody* body(int side) const {
             return side ? constraint->getBody2() : constraint->getBody1();
@@ -91,7 +111,7 @@ private:
         Row row{&c,
                 {},
                 -c.getTarget() - correction,
-                c.getMagnitude() / 2,
+                c.getMagnitude() * (c.getMinimumMagnitude() < 0 ? 0.8f : 0.5f),
                 c.getMinimumMagnitude(),
                 c.getMaximumMagnitude()};
         if (c.isPointConstraint()) {
@@ -101,6 +121,7 @@ private:
             (c.isLinearConstraint() ? row.axes[0].linear : row.axes[0].angular) = c.getAxis1();
             (c.isAngularConstraint() ? row.axes[1].angular : row.axes[1].linear) = c.getAxis2();
         }
+        row.relaxedTarget = c.isKeepingCorrectionSpeed() ? row.target : row.target + correction;
         m_rows.push_back(row);
         push(row, row.impulse);
         if (const auto* contact = itemCast<RBContactConstraint>(&c))
@@ -117,12 +138,15 @@ private:
         const bool meets = approach * dt >= gap;
         const bool rests = gap <= m_collisionEpsilon && approach <= m_restSpeed;
         const float bounce = meets && approach > m_restSpeed ? approach * contact.getRestitution() : 0;
+        // Only while the bodies move is an overlap pushed out.
         float separation = bounce - m_settings.getErrorReduction() * gap;
+        float relaxedSeparation = bounce;
         if (gap > 0)
-            separation = rests        ? -std::min(m_settings.getErrorReduction() * gap, gap / dt)
-                         : bounce > 0 ? bounce
-                                      : -gap / dt;
+            separation = relaxedSeparation = rests ? -std::min(m_settings.getErrorReduction() * gap, gap / dt)
+                                             : bounce > 0 ? bounce
+                                                          : -gap / dt;
         m_rows.back().target = separation + surface.dot(normal);
+        m_rows.back().relaxedTarget = relaxedSeparation + surface.dot(normal);
 
         std::vector<Vector> tangents;
         const Vector perpendicular = Direction(normal).getPerpendicular();
@@ -134,12 +158,12 @@ private:
 
         const int normalRow = static_cast<int>(m_rows.size()) - 1;
         for (const Vector& tangent : tangents) {
-            m_rows.push_back({&contact, {}, surface.dot(tangent), 0, 0, 0, normalRow});
+            m_rows.push_back({&contact, {}, surface.dot(tangent), 0, 0, 0, normalRow, surface.dot(tangent)});
             actAtPoint(m_rows.back(), tangent, tangent);
         }
     }
 
-    void relax(Row& row) {
+    void relax(Row& row, float tolerance) {
         float speed = 0;
         float compliance = 0;
         for (const int side : {0, 1}) {
@@ -157,7 +181,6 @@ private:
         }
 
         const float residual = row.target - speed;
-        const float tolerance = m_settings.getTolerance();
         if (row.impulse < row.lower || row.impulse > row.upper ||
             (residual < -tolerance && row.impulse > row.lower) ||
             (residual > tolerance && row.impulse < row.upper)) {
@@ -315,7 +338,8 @@ TEST(HarvaneSolver, AContactLetsAGapCloseAndBouncesOnlyWhereTheBodiesMeet) {
     struct Case {
         const char* name;
         float gap, approach, restitution;
-        float speedAfter; ///< Along the normal, away from the plane.
+        float speedAfter;    ///< Along the normal, away from the plane.
+        float pushSpeed = 0; ///< How fast the body moved out of the plane in the step, beyond `speedAfter`.
     };
     const Case cases[] = {
         {"meets it without restitution, and just closes the gap", 0.1f, 9.7f, 0, -0.1f / dt},
@@ -325,8 +349,8 @@ TEST(HarvaneSolver, AContactLetsAGapCloseAndBouncesOnlyWhereTheBodiesMeet) {
         {"rests on it, and closes the gap at the error reduction", 0.002f, 0.2f, 1, -20 * 0.002f},
         {"short of it by more than the collision epsilon, slowly", 0.05f, 0.2f, 1, -0.2f},
         {"touches, and bounces", 0, 5, 0.8f, 4},
-        {"sunk in, is pushed out at the error reduction", -0.01f, 0, 1, 0.2f},
-        {"sunk in, bounces and is pushed out", -0.01f, 5, 1, 5.2f},
+        {"sunk in, is pushed out at the error reduction, and keeps no speed", -0.01f, 0, 1, 0, 0.2f},
+        {"sunk in, bounces and is pushed out", -0.01f, 5, 1, 5, 0.2f},
         {"moving away", 0.01f, -1, 1, 1},
     };
     const Direction normals[] = {{0, 1, 0}, Random(3).direction()};
@@ -348,6 +372,8 @@ TEST(HarvaneSolver, AContactLetsAGapCloseAndBouncesOnlyWhereTheBodiesMeet) {
             EXPECT_TRUE(isNear(body->getVelocity(), normal * c.speedAfter, 1e-4f))
                 << testing::PrintToString(body->getVelocity());
             EXPECT_TRUE(isNear(body->getAngularVelocity(), {}));
+            EXPECT_TRUE(
+                isNear(body->getOrigin(), Point(normal * (5 + (c.speedAfter + c.pushSpeed) * dt)), 1e-5f));
 
             // In a step without time, no gap closes and nothing meets.
             if (c.gap > 0) {

@@ -8,16 +8,24 @@ namespace vek {
 
 class HarvaneSystem;
 
-/// A sequential-impulse solver: projected Gauss-Seidel, started from half of each row's last impulse.
+/// A sequential-impulse solver: projected Gauss-Seidel, started from a share of each row's last impulse: half
+/// for a row that only pushes, as a contact or a limit does, and four fifths for one that also pulls. A
+/// contact whose bodies struck each other, faster than the module's rest velocity, in the last solve starts
+/// from nothing, so that it does not throw back what it has stopped.
 ///
-/// A solve sweeps the rows in their order a fixed number of times, adds a share of the bodies' accelerations
-/// after each sweep, and then moves the active bodies. As the last share follows the last sweep, a resting
-/// body keeps a speed of about gravity times the step over the number of sweeps. There is no gyroscopic term.
-/// Sleeping bodies lend their mass to a row but stand still.
+/// A solve sweeps the rows a fixed number of times: for each body, first the rows that only push, then those
+/// that also pull, each in their order. Three rows that hold one point on another body along three axes at
+/// right angles, with no bound on their impulses, as a ball joint's do, are solved together, as the one
+/// constraint that they are; their impulses are still reported along their axes. Three quarters of the sweeps
+/// move the bodies: each of them but the first follows a share of the bodies' accelerations, and the active
+/// bodies move at the velocities that they leave. The rest relax the velocities to what the rows ask for
+/// without correcting their errors, so that a correction moves the bodies but leaves them no speed: bodies
+/// pushed out of an overlap, or back onto a joint, end the step as if it had not been needed. There is no
+/// gyroscopic term. Sleeping bodies lend their mass to a row but stand still.
 ///
 /// A contact whose bodies are still apart lets them close the gap within the step, and no further. Those that
 /// meet within the step, or touch already, and approach faster than the module's rest velocity, part at the
-/// restitution times the speed of their approach. Bodies that overlap are pushed apart at the error
+/// restitution times the speed of their approach. Bodies that overlap are moved apart at the error
 /// reduction. Those that rest, within the module's collision epsilon of touching and approaching no faster
 /// than its rest velocity, close their gap at the error reduction too, and never further than the gap.
 class VEK_API HarvaneSolver : public RBSolver {
@@ -62,7 +70,8 @@ public:
     void setMaximumIterations(unsigned iterations);
     unsigned getMaximumIterations() const { return m_parameters.maximumIterations; }
 
-    /// The rate, per second, at which a row's error becomes target velocity.
+    /// The rate, per second, at which a row's error becomes target velocity. In a step longer than its
+    /// inverse, a row corrects the whole error and no more.
     void setErrorReduction(float rate);
     float getErrorReduction() const { return m_parameters.errorReduction; }
 

@@ -34,6 +34,7 @@ public:
 private:
     void collectOwnRows(Array<RBConstraint*>& rows) override { rows.append(&m_row); }
     RBConstraint& aimRow(float dt) override;
+    void keepCatchUpSpeed();
     const char* getStrengthLabel() const override { return "Maximum torque"; }
 
     RBAngularConstraint m_row;

@@ -4,6 +4,8 @@
 #include "rigidbody/vek_rigidbodymodule.h"
 #include "vek_elementinteraction.h"
 
+#include <algorithm>
+
 namespace vek {
 
 /// Finds where two rigid-body elements touch, and hands those contacts to the `RigidBodyModule`.
@@ -57,6 +59,21 @@ protected:
     float getClosingMargin(const Vector& normal, float dt) const {
         return std::max(0.f,
                         normal.dot(getRigidBody1()->getVelocity() - getRigidBody2()->getVelocity()) * dt);
+    }
+
+    /// How far body 2 moves against body 1 in this step at their velocities, in world space. A contact that
+    /// is still apart is meant to stop the bodies only if this motion brings them together.
+    Vector getRelativeTravel(float dt) const {
+        return (getRigidBody2()->getVelocity() - getRigidBody1()->getVelocity()) * dt;
+    }
+
+    /// Whether two points that are `separation` apart, from a point of body 1 to one of body 2, come within
+    /// `reach` of each other in this step, as body 2 moves by `travel` against body 1.
+    static bool meetsWithin(const Vector& separation, const Vector& travel, float reach) {
+        const float squaredTravel = travel.getLengthSquared();
+        const float along =
+            squaredTravel > 0 ? std::clamp(-separation.dot(travel) / squaredTravel, 0.f, 1.f) : 0;
+        return (separation + travel * along).getLengthSquared() < square(reach);
     }
 
     /// Whether shapes that are at least √`squaredDistance` − `radius` apart can have no contact in this step:

@@ -71,6 +71,12 @@ public:
     bool isDirty() const { return m_dirty; }
     void clearDirty() { m_dirty = false; }
 
+    /// Whether the solver lets the bodies keep the speed with which the row corrects its error. By default it
+    /// does not: the correction moves them, and they keep only the velocities that the row asks for without
+    /// it. A row whose error counts motion that the bodies' velocities miss, as a motor's lag does, keeps it.
+    void setKeepingCorrectionSpeed(bool keeps) { m_keepsCorrectionSpeed = keeps; }
+    bool isKeepingCorrectionSpeed() const { return m_keepsCorrectionSpeed; }
+
     /// A word for the solver's own use.
     void setSolverData(void* data) { m_solverData = data; }
     void* getSolverData() const { return m_solverData; }
@@ -93,6 +99,7 @@ private:
     }
 
     bool m_dirty = true;
+    bool m_keepsCorrectionSpeed = false;
     float m_error = 0;
     float m_magnitude = 0;
     float m_maximumMagnitude = std::numeric_limits<float>::max();

@@ -9,6 +9,13 @@
 
 namespace vek {
 
+namespace {
+
+/// One sweep in this many relaxes the velocities after the move.
+constexpr unsigned relaxingShare = 4;
+
+} // namespace
+
 HarvaneSolver::HarvaneSolver() : HarvaneSolver(Parameters()) {}
 
 HarvaneSolver::HarvaneSolver(FrictionModel frictionModel, unsigned maximumIterations, float tolerance)
@@ -75,12 +82,16 @@ void HarvaneSolver::setRotationEpsilon(float epsilon) {
 void HarvaneSolver::solve(const Set<RigidBody*>* bodies, const Array<RBConstraint*>* constraints, float dt) {
     const ProfilerScope scope(ProfilerTask::Harvane);
     const RigidBodyModule* module = getRigidBodyModule();
+    const unsigned sweepCount = std::max(m_parameters.maximumIterations, 1u);
     m_system->configure({
         .dt = dt,
         .frictionModel = m_parameters.frictionModel,
-        .sweepCount = std::max(m_parameters.maximumIterations, 1u),
+        .sweepCount = sweepCount,
+        .relaxingSweepCount = sweepCount / relaxingShare,
         .tolerance = m_parameters.tolerance,
-        .errorReduction = m_parameters.errorReduction,
+        // A correction larger than the error would overshoot it.
+        .errorReduction =
+            dt > 0 ? std::min(m_parameters.errorReduction, 1 / dt) : m_parameters.errorReduction,
         .spinAllowance = dt > 0 ? m_parameters.rotationEpsilon / dt : 2 * std::numbers::pi_v<float>,
         .collisionEpsilon = module ? module->getCollisionEpsilon() : 0,
         .restSpeed = module ? module->getRestVelocity() : 0,

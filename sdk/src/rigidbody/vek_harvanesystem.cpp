@@ -17,8 +17,17 @@ namespace {
 
 using FrictionModel = HarvaneSolver::FrictionModel;
 
-/// The share of its last impulse with which a row starts.
+/// The share of its last impulse with which a row starts. A row that can pull as well as push, as a joint's
+/// can, keeps more: its last impulse holds no correction, and it carries loads, such as a heavy body on light
+/// links, that the sweeps of one step could not build up again. A row that only pushes last met an impact as
+/// often as a load, and would throw back a body that it has stopped.
+/// A contact that its bodies struck in the last step starts from nothing: its last impulse stopped them, and
+/// would throw them back.
 constexpr float warmStart = 0.5f;
+constexpr float twoSidedWarmStart = 0.8f;
+
+/// How far from unit length and from right angles the axes of three point rows may be to be solved together.
+constexpr float orthogonalityTolerance = 1e-5f;
 
 /// Up to this speed a contact has no direction of sliding.
 constexpr float minimumSlip = 0.001f;
@@ -121,28 +130,51 @@ void HarvaneSystem::setUp(const Set<RigidBody*>& bodies, const Array<RBConstrain
     const bool reportsFriction = std::exchange(m_frictionUnreported, false);
     // The rows of a joint, and the contacts of a pair, tend to follow each other.
     const RigidBody* lastBodies[2] = {};
+    unsigned lastRecords[2] = {};
+    unsigned lastGrouped[2] = {~0u, ~0u};
+    const auto group = [&](unsigned row, unsigned body1, unsigned body2) {
+        if (body1 == lastGrouped[0] && body2 == lastGrouped[1]) {
+            m_groups.addRowBesideLast(row);
+            return;
+        }
+        m_groups.addRow(row, body1, body2);
+        lastGrouped[0] = body1;
+        lastGrouped[1] = body2;
+    };
+    m_rowsThatPull.clear();
+    m_wasStruck.clearFor(constraints.getCount());
     for (unsigned index = 0; index < constraints.getCount(); ++index) {
         if (reportsFriction)
             prefetchAhead<RBContactConstraint>(constraints, index);
         else
             prefetchAhead<RBConstraint>(constraints, index);
         RBConstraint& constraint = *constraints[index];
-        if (reportsFriction && constraint.isContactConstraint())
+        const bool isContact = constraint.isContactConstraint();
+        if (reportsFriction && isContact)
             reportFastFriction(static_cast<RBContactConstraint&>(constraint), false);
+        m_wasStruck.append() = isContact && wasStruck(constraint); // One for each constraint.
         RigidBody* const body1 = constraint.getBody1();
         RigidBody* const body2 = constraint.getBody2();
         if (!(body1->isActive() || body2->isActive()) || !(body1->isDynamic() || body2->isDynamic()))
             continue;
-        if (body1 == lastBodies[0] && body2 == lastBodies[1]) {
-            m_groups.addRowBesideLast(index);
-            continue;
+        if (body1 != lastBodies[0] || body2 != lastBodies[1]) {
+            const unsigned first = insertBody(body1);
+            const unsigned second = insertBody(body2);
+            lastRecords[0] = body1->isDynamic() ? first : second;
+            lastRecords[1] = body2->isDynamic() ? second : first;
+            lastBodies[0] = body1;
+            lastBodies[1] = body2;
         }
-        const unsigned first = insertBody(body1);
-        const unsigned second = insertBody(body2);
-        m_groups.addRow(index, body1->isDynamic() ? first : second, body2->isDynamic() ? second : first);
-        lastBodies[0] = body1;
-        lastBodies[1] = body2;
+        if (constraint.getMinimumMagnitude() < 0)
+            m_rowsThatPull.append() = {index, {lastRecords[0], lastRecords[1]}};
+        else
+            group(index, lastRecords[0], lastRecords[1]);
     }
+    // Each body meets the rows that only push before those that also pull, as a joint's do: the last rows of
+    // a sweep are the ones that it leaves best kept, and a joint that gives way is seen more than a contact
+    // or a limit that does. It also makes the order of a joint's rows and its limit's the same in every run.
+    for (const GroupedRow& row : m_rowsThatPull)
+        group(row.index, row.bodies[0], row.bodies[1]);
     m_groups.finish();
     m_rows.clear();
 }
@@ -177,7 +209,7 @@ unsigned HarvaneSystem::addBodyRecord(RigidBody* body) {
 
 void HarvaneSystem::setUpGroup(unsigned group, const Array<RBConstraint*>& constraints) {
     const ProfilerScope scope(ProfilerTask::HarvaneSetup, false);
-    const Float4 subStep = splat(m_settings.dt / static_cast<float>(m_settings.sweepCount));
+    const Float4 subStep = splat(m_settings.dt / static_cast<float>(accelerationShares()));
     m_subSteps.clear();
     for (const unsigned body : m_groups.getBodies(group))
         if (const BodyRecord& record = m_bodies[body]; record.state == State::Active)
@@ -195,7 +227,15 @@ void HarvaneSystem::setUpGroup(unsigned group, const Array<RBConstraint*>& const
             prefetch<1>(&ahead.getBody1()->m_solverData);
             prefetch<1>(&ahead.getBody2()->m_solverData);
         }
-        insertConstraint(constraints[rows[index]]);
+        RBConstraint* const constraint = constraints[rows[index]];
+        if (constraint->isContactConstraint()) {
+            insertContact(addRowRecord(constraint), m_wasStruck[rows[index]]);
+        } else if (index + 2 < rows.size() && formsPointTriple(constraints, rows.subspan(index, 3))) {
+            insertPointTriple(constraints, rows.subspan(index, 3));
+            index += 2;
+        } else {
+            insertJointRow(addRowRecord(constraint));
+        }
     }
     m_schedule.finish();
 }
@@ -205,26 +245,125 @@ inline RowSchedule::Side HarvaneSystem::sideOf(unsigned body, const Twist& jacob
 }
 
 inline RowSchedule::Row HarvaneSystem::startRow(const RowRecord& record, const Twist& jacobian1,
-                                                const Twist& jacobian2, float targetSpeed) const {
+                                                const Twist& jacobian2, TargetSpeeds targetSpeed,
+                                                float share) const {
     const RBConstraint& constraint = *record.constraint;
     return {{sideOf(record.bodies[0], jacobian1), sideOf(record.bodies[1], jacobian2)},
-            targetSpeed,
-            warmStart * constraint.getMagnitude(),
+            targetSpeed.correcting,
+            targetSpeed.relaxed,
+            share * constraint.getMagnitude(),
             constraint.getMinimumMagnitude(),
             constraint.getMaximumMagnitude()};
 }
 
-inline void HarvaneSystem::insertConstraint(RBConstraint* constraint) {
+inline HarvaneSystem::RowRecord& HarvaneSystem::addRowRecord(RBConstraint* constraint) {
     constraint->setSolverData(markInSolve(m_rows.getCount()));
     RowRecord& record = m_rows.append();
     record.constraint = constraint;
     record.bodies[0] = markedIndex(constraint->getBody1()->getSolverData());
     record.bodies[1] = markedIndex(constraint->getBody2()->getSolverData());
     record.fastFriction = Float4{};
+    return record;
+}
+
+inline void HarvaneSystem::insertConstraint(RBConstraint* constraint) {
+    RowRecord& record = addRowRecord(constraint);
     if (constraint->isContactConstraint())
-        insertContact(record);
+        insertContact(record, false);
     else
         insertJointRow(record);
+}
+
+// Three rows that hold one point of a body on one of another, along three axes at right angles, are as many
+// rows as the point has directions. Where the bodies are much easier to turn than to push, as a small body
+// far from its joint is, those axes are bound together by the turning: a sweep that meets one row at a time
+// then converges slowly, and the joint swings as if it were soft. Directions that are conjugate under the
+// point's effective mass K (qᵢ·K qⱼ = 0 for i ≠ j) are independent, so one sweep solves the three exactly.
+// They are made from the rows' axes aᵢ by Gram-Schmidt in the metric of K: q = a·U with U upper triangular
+// and of unit diagonal. Along q the error and target are the rows' own mixed by U, and the impulses found
+// along q are reported along the rows' axes again. The first of the rows is known not to be a contact.
+bool HarvaneSystem::formsPointTriple(const Array<RBConstraint*>& constraints,
+                                     std::span<const unsigned> rows) const {
+    const RBConstraint* triple[3] = {constraints[rows[0]], constraints[rows[1]], constraints[rows[2]]};
+    constexpr float unbounded = std::numeric_limits<float>::max();
+    for (const RBConstraint* row : triple) {
+        // Bounds would not keep their meaning along other directions.
+        if (row->getBody1() != triple[0]->getBody1() || row->getBody2() != triple[0]->getBody2() ||
+            row->getMaximumMagnitude() != unbounded || row->getMinimumMagnitude() != -unbounded ||
+            row->isKeepingCorrectionSpeed() || row->getAxis1() != row->getAxis2() ||
+            !(std::abs(row->getAxis1().getLengthSquared() - 1) <= orthogonalityTolerance))
+            return false;
+    }
+    for (int i = 0; i < 3; ++i)
+        if (!(std::abs(triple[i]->getAxis1().dot(triple[(i + 1) % 3]->getAxis1())) <= orthogonalityTolerance))
+            return false;
+    if (!(triple[0]->isPointConstraint() && triple[1]->isPointConstraint() &&
+          triple[2]->isPointConstraint()) ||
+        triple[1]->isContactConstraint() || triple[2]->isContactConstraint())
+        return false;
+    const Point& point = static_cast<const RBPointConstraint*>(triple[0])->getPoint();
+    return static_cast<const RBPointConstraint*>(triple[1])->getPoint() == point &&
+           static_cast<const RBPointConstraint*>(triple[2])->getPoint() == point;
+}
+
+void HarvaneSystem::insertPointTriple(const Array<RBConstraint*>& constraints,
+                                      std::span<const unsigned> rows) {
+    const auto& first = static_cast<const RBPointConstraint&>(*constraints[rows[0]]);
+    const unsigned bodies[2] = {markedIndex(first.getBody1()->getSolverData()),
+                                markedIndex(first.getBody2()->getSolverData())};
+    const Float4 point = toFloat4(first.getPoint());
+    const Float4 leverArms[2] = {m_bodies[bodies[0]].leverArmTo(point),
+                                 m_bodies[bodies[1]].leverArmTo(point)};
+    Float4 axes[3];
+    Float4 directions[3];
+    Float4 products[3]; // K qⱼ: the change of the relative velocity at the point for a unit impulse along qⱼ.
+    RowSchedule::Side sides[3][2];
+    float mixing[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}; // U: column j gives qⱼ in the axes.
+    for (int j = 0; j < 3; ++j) {
+        axes[j] = directions[j] = toFloat4(constraints[rows[j]]->getAxis1());
+        for (int k = 0; k < j; ++k) {
+            const float share = dot(axes[j], products[k]) / dot(directions[k], products[k]);
+            directions[j] -= directions[k] * splat(share);
+            for (int i = 0; i < 3; ++i)
+                mixing[i][j] -= share * mixing[i][k];
+        }
+        sides[j][0] = sideOf(bodies[0], atPoint(-directions[j], leverArms[0]));
+        sides[j][1] = sideOf(bodies[1], atPoint(directions[j], leverArms[1]));
+        products[j] = sides[j][1].response.linear + cross(sides[j][1].response.angular, leverArms[1]) -
+                      sides[j][0].response.linear - cross(sides[j][0].response.angular, leverArms[0]);
+        if (!(dot(directions[j], products[j]) > std::numeric_limits<float>::min())) {
+            for (const unsigned row : rows)
+                insertConstraint(constraints[row]);
+            return;
+        }
+    }
+
+    // The impulses to start from, λ' = U⁻¹λ, and the errors and targets along the directions, Uᵀ times the
+    // rows'.
+    float starts[3];
+    for (int j = 2; j >= 0; --j) {
+        starts[j] = twoSidedWarmStart * constraints[rows[j]]->getMagnitude();
+        for (int k = j + 1; k < 3; ++k)
+            starts[j] -= mixing[j][k] * starts[k];
+    }
+    for (int j = 0; j < 3; ++j) {
+        float error = 0;
+        float target = 0;
+        for (int i = 0; i <= j; ++i) {
+            error += mixing[i][j] * constraints[rows[i]]->getConstraintError();
+            target += mixing[i][j] * constraints[rows[i]]->getTarget();
+        }
+        RowRecord& record = addRowRecord(constraints[rows[j]]);
+        record.kind = j < 2 ? RowKind::ConjugatePoint : RowKind::LastConjugatePoint;
+        record.axis = directions[j];
+        record.slot = m_schedule.takeSlot(bodies[0], bodies[1]);
+        m_schedule.addRow(record.slot, {{sides[j][0], sides[j][1]},
+                                        target - m_settings.errorReduction * error,
+                                        target,
+                                        starts[j],
+                                        -std::numeric_limits<float>::max(),
+                                        std::numeric_limits<float>::max()});
+    }
 }
 
 void HarvaneSystem::insertJointRow(RowRecord& record) {
@@ -257,10 +396,13 @@ void HarvaneSystem::insertJointRow(RowRecord& record) {
     }
 
     const float targetSpeed = target - m_settings.errorReduction * constraint.getConstraintError();
-    m_schedule.addRow(record.slot, startRow(record, jacobian1, jacobian2, targetSpeed));
+    const float relaxedSpeed = constraint.isKeepingCorrectionSpeed() ? targetSpeed : target;
+    const float share = constraint.getMinimumMagnitude() < 0 ? twoSidedWarmStart : warmStart;
+    m_schedule.addRow(record.slot,
+                      startRow(record, jacobian1, jacobian2, {targetSpeed, relaxedSpeed}, share));
 }
 
-void HarvaneSystem::insertContact(RowRecord& record) {
+void HarvaneSystem::insertContact(RowRecord& record, bool wasStruck) {
     const auto& contact = static_cast<const RBContactConstraint&>(*record.constraint);
     record.slot = m_schedule.takeSlot(record.bodies[0], record.bodies[1]);
     const BodyRecord& body1 = m_bodies[record.bodies[0]];
@@ -277,11 +419,15 @@ void HarvaneSystem::insertContact(RowRecord& record) {
     record.dynamicFriction = contact.getDynamicFriction();
 
     const float normalSpeed = dot(relativeVelocity(record, body1.startVelocity, body2.startVelocity), normal);
-    const float targetSpeed =
-        separationSpeed(contact.getConstraintError(), normalSpeed, contact.getRestitution()) +
-        dot(record.surfaceVelocity, normal);
+    const float surfaceSpeed = dot(record.surfaceVelocity, normal);
+    TargetSpeeds targetSpeed =
+        separationSpeed(contact.getConstraintError(), normalSpeed, contact.getRestitution());
+    targetSpeed.correcting += surfaceSpeed;
+    targetSpeed.relaxed += surfaceSpeed;
+    record.isStruck = normalSpeed < -m_settings.restSpeed;
+    const float share = wasStruck ? 0 : warmStart;
     m_schedule.addRow(record.slot, startRow(record, atPoint(-normal, record.leverArms[0]),
-                                            atPoint(normal, record.leverArms[1]), targetSpeed));
+                                            atPoint(normal, record.leverArms[1]), targetSpeed, share));
 
     // Friction rows are given a copy of the record, which may move as they are added.
     if (m_settings.frictionModel == FrictionModel::OneDirection) {
@@ -299,22 +445,28 @@ void HarvaneSystem::insertContact(RowRecord& record) {
 
 // A gap may close within the step, but no further, so that bodies neither stop short nor pass through.
 // Those that touch, or meet within the step, bounce back at the restitution times the speed at which they
-// approach, and are not slowed for the gap that they leave. An overlap is pushed out at the error reduction.
+// approach, and are not slowed for the gap that they leave. An overlap is pushed out at the error reduction,
+// but only while the bodies move: the speed of the push is taken back afterwards, so that it adds no energy.
 // Bodies that rest, within the collision epsilon of touching and approaching no faster than the rest
 // velocity, close their gap at the error reduction as well: a ground's contacts move as a body settles on it,
 // and closing each gap in one step would carry the body into the ground, to be pushed out again.
-float HarvaneSystem::separationSpeed(float gap, float normalSpeed, float restitution) const {
+HarvaneSystem::TargetSpeeds HarvaneSystem::separationSpeed(float gap, float normalSpeed,
+                                                           float restitution) const {
     const float bounce = normalSpeed < -m_settings.restSpeed ? -normalSpeed * restitution : 0;
     if (gap <= 0)
-        return bounce - m_settings.errorReduction * gap;
+        return {bounce - m_settings.errorReduction * gap, bounce};
     // In a step without time no gap closes, and the bodies keep the speed at which they approach.
-    if (!(m_settings.dt > 0))
-        return std::min(normalSpeed, 0.0f);
+    if (!(m_settings.dt > 0)) {
+        const float approach = std::min(normalSpeed, 0.0f);
+        return {approach, approach};
+    }
     const float closingSpeed = gap / m_settings.dt;
+    float speed = -closingSpeed;
     if (gap <= m_settings.collisionEpsilon && -normalSpeed <= m_settings.restSpeed)
-        return -std::min(m_settings.errorReduction * gap, closingSpeed);
-    const bool meets = -normalSpeed >= closingSpeed;
-    return meets && bounce > 0 ? bounce : -closingSpeed;
+        speed = -std::min(m_settings.errorReduction * gap, closingSpeed);
+    else if (-normalSpeed >= closingSpeed && bounce > 0)
+        speed = bounce;
+    return {speed, speed};
 }
 
 void HarvaneSystem::insertSlidingFrictionRow(const RowRecord& contact) {
@@ -333,7 +485,7 @@ void HarvaneSystem::insertFrictionRow(const RowRecord& contact, Float4 tangent) 
     RowSchedule::Row row{};
     row.sides[0] = sideOf(contact.bodies[0], atPoint(-tangent, contact.leverArms[0]));
     row.sides[1] = sideOf(contact.bodies[1], atPoint(tangent, contact.leverArms[1]));
-    row.targetSpeed = dot(contact.surfaceVelocity, tangent);
+    row.targetSpeed = row.relaxedTargetSpeed = dot(contact.surfaceVelocity, tangent);
 
     RowRecord& record = m_rows.append() = contact;
     record.kind = RowKind::Friction;
@@ -344,13 +496,29 @@ void HarvaneSystem::insertFrictionRow(const RowRecord& contact, Float4 tangent) 
 
 // Iteration
 
+// The sweeps that move the bodies correct their errors too; those that follow relax the velocities to what
+// the rows ask for without the corrections, so that a push out of an overlap, or back onto a joint, is not
+// kept as speed. The first sweep starts from the velocities of the last step; each share of the accelerations
+// then comes before a sweep, so that the last ones see the whole step's and a body at rest does not sink in
+// the move.
 void HarvaneSystem::solveGroup(unsigned group) {
     const ProfilerScope scope(ProfilerTask::HarvaneIterate, group == 0);
-    for (unsigned sweep = 0; sweep < m_settings.sweepCount; ++sweep) {
+    const unsigned movingSweeps = m_settings.sweepCount - m_settings.relaxingSweepCount;
+    for (unsigned sweep = 0; sweep < movingSweeps; ++sweep) {
+        if (sweep > 0 || movingSweeps == 1)
+            accelerate();
         m_schedule.sweep(m_settings.tolerance, m_settings.restSpeed);
-        accelerate();
     }
+    limitSpins();
     integrate();
+    if (m_settings.relaxingSweepCount == 0)
+        return;
+
+    // Within the tolerance of their targets rows would keep the noise of the corrections.
+    m_schedule.relax();
+    for (unsigned sweep = 0; sweep < m_settings.relaxingSweepCount; ++sweep)
+        m_schedule.sweep(0, m_settings.restSpeed);
+    limitSpins();
 }
 
 inline void HarvaneSystem::limitSpin(Float4& spin, Float4 startSpin, unsigned body, float allowance) const {
@@ -368,6 +536,12 @@ void HarvaneSystem::accelerate() {
         velocity += subStep.gain;
         limitSpin(velocity.angular, subStep.startSpin, subStep.body, allowance);
     }
+}
+
+void HarvaneSystem::limitSpins() {
+    const float allowance = m_settings.spinAllowance;
+    for (const SubStep& subStep : m_subSteps)
+        limitSpin(m_schedule.getVelocity(subStep.body).angular, subStep.startSpin, subStep.body, allowance);
 }
 
 void HarvaneSystem::integrate() {
@@ -413,7 +587,10 @@ void HarvaneSystem::storeImpulses(unsigned firstRow) {
     for (unsigned index = firstRow; index < m_rows.getCount(); ++index) {
         RowRecord& row = m_rows[index];
         row.impulse = m_schedule.getImpulse(row.slot);
-        storeImpulse(row);
+        if (row.kind == RowKind::LastConjugatePoint)
+            storeConjugateImpulses(index);
+        else if (row.kind != RowKind::ConjugatePoint)
+            storeImpulse(row);
         row.constraint->setSolverData(markSolved(row.constraint->getSolverData()));
         if (leader != none && !sharesManifold(m_rows[leader], row)) {
             m_rows[leader].manifoldEnd = index;
@@ -430,6 +607,14 @@ void HarvaneSystem::storeImpulses(unsigned firstRow) {
     for (const unsigned index : m_contactsBySlot)
         if (index != none)
             m_pushingContacts.append() = index;
+}
+
+void HarvaneSystem::storeConjugateImpulses(unsigned index) const {
+    Float4 impulse{};
+    for (unsigned row = index - 2; row <= index; ++row)
+        impulse += m_rows[row].axis * splat(m_rows[row].impulse);
+    for (unsigned row = index - 2; row <= index; ++row)
+        m_rows[row].constraint->setMagnitude(dot(impulse, toFloat4(m_rows[row].constraint->getAxis1())));
 }
 
 inline void HarvaneSystem::storeImpulse(const RowRecord& row) const {
@@ -772,6 +957,11 @@ void HarvaneSystem::storeVelocities() {
         record.body->setVelocity(toVector(velocity.linear), false);
         record.body->setAngularVelocity(toVector(velocity.angular), false);
     }
+}
+
+inline bool HarvaneSystem::wasStruck(const RBConstraint& contact) const {
+    const unsigned index = markedIndex(contact.getSolverData());
+    return index < m_rows.getCount() && m_rows[index].constraint == &contact && m_rows[index].isStruck;
 }
 
 inline void HarvaneSystem::reportFastFriction(RBContactConstraint& contact, bool hasForgottenBodies) const {

@@ -22,9 +22,11 @@ public:
         float dt;
         HarvaneSolver::FrictionModel frictionModel;
         unsigned sweepCount;
+        /// Of the sweeps, the last ones, which follow the move of the bodies and leave their positions alone.
+        unsigned relaxingSweepCount;
         float tolerance;
-        float errorReduction;
-        float spinAllowance; ///< How far a spin about a body's own axis may rise, in radians per second.
+        float errorReduction; ///< No more than one error in a step.
+        float spinAllowance;  ///< How far a spin about a body's own axis may rise, in radians per second.
         float collisionEpsilon;
         float restSpeed;
     };
@@ -75,7 +77,9 @@ private:
         unsigned body;
     };
 
-    enum class RowKind : unsigned char { Joint, Contact, Friction };
+    /// Three rows of one point solved along conjugate directions: two `ConjugatePoint`s and a
+    /// `LastConjugatePoint`.
+    enum class RowKind : unsigned char { Joint, Contact, Friction, ConjugatePoint, LastConjugatePoint };
 
     /// The vectors and coefficients are those of contacts; a friction row has only its axis.
     struct RowRecord {
@@ -89,6 +93,7 @@ private:
         unsigned slot;
         float impulse;
         RowKind kind;
+        bool isStruck;        ///< Of a contact: its bodies met faster than the rest velocity.
         unsigned manifoldEnd; ///< Of the first contact of a pair that pushed: past the pair's last contact.
         RBConstraint* constraint; ///< Only compared after the solve, since it may be gone.
     };
@@ -113,26 +118,43 @@ private:
     unsigned insertBody(RigidBody* body);
     unsigned addBodyRecord(RigidBody* body);
     void setUpGroup(unsigned group, const Array<RBConstraint*>& constraints);
+    RowRecord& addRowRecord(RBConstraint* constraint);
     void insertConstraint(RBConstraint* constraint);
+    bool formsPointTriple(const Array<RBConstraint*>& constraints, std::span<const unsigned> rows) const;
+    void insertPointTriple(const Array<RBConstraint*>& constraints, std::span<const unsigned> rows);
     void insertJointRow(RowRecord& record);
-    void insertContact(RowRecord& record);
+    void insertContact(RowRecord& record, bool wasStruck);
+    /// What a row asks of its relative velocity: while the bodies move, and after.
+    struct TargetSpeeds {
+        float correcting;
+        float relaxed;
+    };
     /// The relative speed along its normal that a contact asks for: the fastest approach that it allows when
     /// negative, the least speed at which the bodies part when positive.
-    float separationSpeed(float gap, float normalSpeed, float restitution) const;
+    TargetSpeeds separationSpeed(float gap, float normalSpeed, float restitution) const;
     /// Out of line, so that the other models' set-up of a contact does not pay for it.
     [[gnu::noinline]] void insertSlidingFrictionRow(const RowRecord& contact);
     void insertFrictionRow(const RowRecord& contact, Float4 tangent);
     RowSchedule::Side sideOf(unsigned body, const Twist& jacobian) const;
     RowSchedule::Row startRow(const RowRecord& record, const Twist& jacobian1, const Twist& jacobian2,
-                              float targetSpeed) const;
+                              TargetSpeeds targetSpeed, float warmStart) const;
+    bool wasStruck(const RBConstraint& contact) const;
 
     void solveGroup(unsigned group);
+    /// Into how many shares the accelerations of a step are cut: one before each sweep that moves the bodies
+    /// but the first.
+    unsigned accelerationShares() const {
+        return std::max(m_settings.sweepCount - m_settings.relaxingSweepCount, 2u) - 1;
+    }
     void accelerate();
+    void limitSpins();
     void limitSpin(Float4& spin, Float4 startSpin, unsigned body, float allowance) const;
     void integrate();
 
     void storeImpulses(unsigned firstRow);
     void storeImpulse(const RowRecord& row) const;
+    /// Reports the impulses of three conjugate rows, of which the last is at `index`, along the rows' axes.
+    void storeConjugateImpulses(unsigned index) const;
     void applySolution();
 
     /// Whether some record has lost its body.
@@ -173,6 +195,17 @@ private:
     RecordPool<RowRecord> m_rows{solverRowTag};
     SolverGroups m_groups;
     RowSchedule m_schedule;
+
+    /// A row of the step and the records of its two bodies.
+    struct GroupedRow {
+        unsigned index;
+        unsigned bodies[2];
+    };
+    /// For each constraint of the step, whether it is a contact that was struck in the last solve.
+    RecordPool<bool> m_wasStruck{solverRowTag};
+
+    /// The rows that can pull, which the set-up groups after those that only push.
+    RecordPool<GroupedRow> m_rowsThatPull{solverRowTag};
 
     /// The contacts that pushed, in the order of the sweep. Each body meets its own in their original order,
     /// but neighbours in the list do not wait for each other.

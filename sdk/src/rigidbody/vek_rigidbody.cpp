@@ -23,6 +23,9 @@ constexpr float negligibleEnergy = 0.05f;
 /// Keeps the damping of a body whose timer has run out from stopping it dead.
 constexpr float minimumLiveliness = 0.01f;
 
+/// What is left of the timer of a body that has rested for a single step as long as the timer.
+constexpr float minimumTimer = 1e-6f;
+
 } // namespace
 
 // The inputs are compared bit for bit, so that the memo gives what `pow` would, also for signed zeros.
@@ -287,7 +290,10 @@ float RigidBody::updateRest() {
     const float step = getEngine()->getTimeStep();
     const float fullTime = m_module->getDeactivationTimer();
     if (energy < threshold && !gatheringSpeed) {
-        m_deactivationTimer = std::max(m_deactivationTimer - step, 0.0f);
+        // A body first seen at rest may not yet have felt any acceleration, as one inserted in mid-air has
+        // not: it sleeps at the earliest after a second look, however long the step.
+        const float least = m_deactivationTimer >= fullTime ? std::min(fullTime, minimumTimer) : 0;
+        m_deactivationTimer = std::max(m_deactivationTimer - step, least);
         return std::max(fullTime > 0 ? m_deactivationTimer / fullTime : 0, minimumLiveliness);
     }
     m_deactivationTimer = std::min(m_deactivationTimer + step, fullTime);

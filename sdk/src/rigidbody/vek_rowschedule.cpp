@@ -21,6 +21,7 @@ void RowSchedule::clearRows() {
     m_batches.clear();
     m_effects.clear();
     m_frictions.clear();
+    m_relaxedTargets.clear();
 }
 
 void RowSchedule::addFrictionRow(unsigned slot, const Row& row, const Friction& friction) {
@@ -45,6 +46,7 @@ unsigned RowSchedule::findOpenBatch(unsigned earliestBatch) {
         m_batches.append();
         m_effects.append();
         m_frictions.append();
+        m_relaxedTargets.append();
     }
     return index;
 }
@@ -59,7 +61,7 @@ void RowSchedule::finish() {
         Batch& batch = m_batches[index];
         Effect& effect = m_effects[index];
         for (unsigned lane = rowCount; lane < width; ++lane) {
-            batch.targetSpeed[lane] = batch.effectiveMass[lane] = 0;
+            batch.targetSpeed[lane] = batch.effectiveMass[lane] = m_relaxedTargets[index][lane] = 0;
             batch.impulse[lane] = batch.lower[lane] = batch.upper[lane] = 0;
             for (unsigned i = 0; i < 2; ++i) {
                 batch.jacobians[lane][i] = effect.responses[lane][i] = Twist{};
@@ -81,6 +83,11 @@ void RowSchedule::updateFrictionBounds(unsigned index, Float4 speed, float restS
         batch.upper[lane] = limit;
         batch.lower[lane] = -limit;
     }
+}
+
+void RowSchedule::relax() {
+    for (unsigned index = 0; index < m_batches.getCount(); ++index)
+        m_batches[index].targetSpeed = m_relaxedTargets[index];
 }
 
 void RowSchedule::sweep(float tolerance, float restSpeed) {

@@ -28,6 +28,8 @@ public:
     struct Row {
         Side sides[2];
         float targetSpeed;
+        /// The target once the positions have moved, without the share that corrects them.
+        float relaxedTargetSpeed;
         float impulse; ///< What the row starts with.
         float lower;
         float upper;
@@ -74,6 +76,9 @@ public:
 
     /// Visits every row once. Friction is static up to `restSpeed`.
     void sweep(float tolerance, float restSpeed);
+
+    /// Gives every row its relaxed target for the sweeps that follow.
+    void relax();
 
 private:
     static constexpr unsigned width = 4;
@@ -128,6 +133,7 @@ private:
     RecordPool<Batch> m_batches{solverRowTag};
     RecordPool<Effect> m_effects{solverRowTag};
     RecordPool<BatchFriction> m_frictions{solverRowTag};
+    RecordPool<Float4> m_relaxedTargets{solverRowTag};
 
     /// What the spare lanes of a batch read.
     static constexpr Twist still{};
@@ -163,6 +169,7 @@ inline void RowSchedule::place(unsigned slot, const Row& row) {
     const bool solvable = compliance >= std::numeric_limits<float>::min();
     const float impulse = solvable ? row.impulse : 0;
     batch.targetSpeed[lane] = row.targetSpeed;
+    m_relaxedTargets[index][lane] = row.relaxedTargetSpeed;
     batch.effectiveMass[lane] = solvable ? 1 / compliance : 0;
     batch.impulse[lane] = impulse;
     batch.lower[lane] = solvable ? row.lower : 0;

@@ -311,6 +311,18 @@ TEST_F(Joints, MotorsPushWithTheirStrengthUntilTheyReachTheirSpeed) {
     }
 }
 
+// The lag that a motor makes up moves the bodies once: they do not keep the speed that made it up.
+TEST_F(Joints, AMotorTurnsByItsSpeedTimesTheTime) {
+    world.engine.setGravity(0);
+    RigidBody* arm = world.addBox({1, 0, 0}, {0.1f, 0.1f, 0.1f});
+    world.add<RBHingeJoint>(anchor, arm, Point(), zAxis, false);
+    world.add<RBAngularMotor>(anchor, arm, zAxis, 1.f)->setMaximumTorque(1000);
+    world.step(120);
+    const Point end = arm->getOrigin();
+    EXPECT_NEAR(std::atan2(end.getY(), end.getX()), -2, 0.02f);
+    EXPECT_NEAR(arm->getAngularVelocity().getZ(), -1, 0.1f) << "It may still be making up a lag.";
+}
+
 TEST(Springs, SettleAtTheirLoadInBothModesAndBreakBeyondTheirReach) {
     for (const Mode mode : {Mode::Stable, Mode::Fast}) {
         World world;

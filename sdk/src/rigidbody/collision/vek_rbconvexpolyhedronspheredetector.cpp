@@ -11,6 +11,23 @@ namespace {
 using Polyhedron = RBConvexPolyhedronGeometry;
 using Gjk = GjkContext<Polyhedron, GjkFixedPoint>;
 
+/// The path of a sphere's centre in one step, from −extent to +extent about its middle.
+struct CentrePath {
+    Vector extent;
+    const Vector& getExtent() const { return extent; }
+};
+
+/// Whether a sphere's centre that moves by `travel` from `start`, in the polyhedron's frame, comes within
+/// `reach` of it.
+bool passesWithin(const Polyhedron& polyhedron, Polyhedron::Support hint, const Point& start,
+                  const Vector& travel, float reach) {
+    const CentrePath path{travel * 0.5f};
+    const GjkContext<Polyhedron, GjkAxis<CentrePath>> gjk(Frame(), Frame(start + path.extent), &polyhedron,
+                                                          &path, hint, Point(),
+                                                          gjkIterationLimit(polyhedron, 2), true);
+    return gjk.overlaps() || gjk.getSeparationVector().getLengthSquared() < square(reach);
+}
+
 /// The face within which the closest point lies; null if that is on an edge or a vertex.
 const Polyhedron::Face* findClosestFace(const Gjk& gjk) {
     static Scratch<Set<Polyhedron::Support>> scratch;
@@ -63,6 +80,11 @@ void RBConvexPolyhedronSphereDetector::detect(float dt) {
     const float tolerance = getCollisionEpsilon();
     const float margin = distance > tolerance ? getClosingMargin(away, dt) : 0;
     if (!(distance > 0 && distance <= radius + margin + tolerance))
+        return;
+    // A contact that only the margin makes must lie on the sphere's way.
+    if (distance > radius + tolerance &&
+        !passesWithin(polyhedron, m_cachedSupport.get(polyhedron), localCentre,
+                      frame.transformToLocal(getRelativeTravel(dt)), radius + tolerance))
         return;
 
     // A face's own normal is free of the kernel's rounding, which would set a resting sphere rolling.

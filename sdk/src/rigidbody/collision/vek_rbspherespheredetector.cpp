@@ -21,7 +21,8 @@ void RBSphereSphereDetector::onInteract(float dt) {
     const float radius1 = getGeometry1<RBSphereGeometry>().getRadius();
     const float radii = radius1 + getGeometry2<RBSphereGeometry>().getRadius();
     const float tolerance = getCollisionEpsilon();
-    const float margin = distance > tolerance ? getClosingMargin(normal, dt) : 0;
+    const bool meets = meetsWithin(separation, getRelativeTravel(dt), radii + tolerance);
+    const float margin = distance > tolerance && meets ? getClosingMargin(normal, dt) : 0;
     if (distance < radii + tolerance + margin) {
         const Point betweenSurfaces = centre1 + normal * (radius1 + 0.5f * (distance - radii));
         insertContactConstraint(betweenSurfaces, normal, distance - (radii + 0.5f * tolerance));

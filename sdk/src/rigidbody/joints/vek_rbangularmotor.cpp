@@ -6,6 +6,7 @@
 namespace vek {
 
 RBAngularMotor::RBAngularMotor() {
+    keepCatchUpSpeed();
     announce(DebugObjectType::Generic);
 }
 
@@ -17,7 +18,13 @@ RBAngularMotor::RBAngularMotor(RigidBody* body1, RigidBody* body2, const Directi
 RBAngularMotor::RBAngularMotor(RigidBody* body1, RigidBody* body2, const Direction& localAxis1,
                                const Direction& localAxis2, float angularVelocity)
     : RBMotor(body1, body2, localAxis1, localAxis2, angularVelocity) {
+    keepCatchUpSpeed();
     announce(DebugObjectType::Generic);
+}
+
+void RBAngularMotor::keepCatchUpSpeed() {
+    // The lag is summed from the velocities, which would otherwise never show that it has been made up.
+    m_row.setKeepingCorrectionSpeed(true);
 }
 
 RBConstraint& RBAngularMotor::aimRow(float dt) {

@@ -1,0 +1,269 @@
+#include "rigidbody/vek_rbangularjointlimit.h"
+#include "rigidbody/vek_rbballjoint.h"
+#include "rigidbody/vek_rbhingejoint.h"
+#include "support/grounds.h"
+
+#include <functional>
+#include <numbers>
+#include <vector>
+
+namespace vek::test {
+namespace {
+
+float kineticEnergy(const std::vector<RigidBody*>& bodies) {
+    float energy = 0;
+    for (const RigidBody* body : bodies)
+        energy += body->getKineticEnergy();
+    return energy;
+}
+
+// Bodies set down exactly touching are within the resting gap of each other, and are pushed apart to it.
+TEST(Corrections, BodiesSetDownTouchingAreMovedApartButNotSetMoving) {
+    for (const bool boxes : {false, true}) {
+        for (const float gap : {0.0f, 0.005f}) {
+            SCOPED_TRACE(testing::Message() << (boxes ? "boxes" : "spheres") << ", gap " << gap);
+            World world;
+            world.engine.setGravity(0);
+            const auto add = [&](float x) {
+                return boxes ? world.addBox({x, 0, 0}, {0.5f, 0.5f, 0.5f}) : world.addSphere({x, 0, 0}, 0.5f);
+            };
+            RigidBody* left = add(0);
+            RigidBody* right = add(1 + gap);
+            world.step(60);
+
+            EXPECT_LT(left->getVelocity().getLength(), 1e-3f);
+            EXPECT_LT(right->getVelocity().getLength(), 1e-3f);
+            EXPECT_NEAR(right->getOrigin().getX() - left->getOrigin().getX(), 1.01f, 0.005f);
+        }
+    }
+}
+
+// Elastic balls in a row, struck by one more: momentum is kept, and no energy is gained.
+TEST(Corrections, ACradleNeverGainsEnergy) {
+    struct Case {
+        int balls;
+        float spacing, speed;
+    };
+    for (const auto& [balls, spacing, speed] : {Case{5, 0, 1}, {5, 0.05f, 3}, {3, 0, 1}}) {
+        SCOPED_TRACE(testing::Message() << balls << " balls " << spacing << " apart, struck at " << speed);
+        World world;
+        world.engine.setGravity(0);
+        world.material = world.add<RBMaterial>(0.0f, 0.0f, 0.5f); // Two of them bounce fully.
+        std::vector<RigidBody*> row;
+        for (int i = 0; i < balls; ++i)
+            row.push_back(world.addSphere({static_cast<float>(i) * (1 + spacing), 0, 0}, 0.5f));
+        row[0]->setOrigin(-1 - spacing, 0, 0);
+        row[0]->setVelocity(speed, 0, 0, false);
+
+        const float start = kineticEnergy(row);
+        for (int step = 0; step < 300; ++step) {
+            world.step();
+            ASSERT_LE(kineticEnergy(row), 1.01f * start) << "step " << step;
+        }
+        float momentum = 0;
+        for (const RigidBody* ball : row)
+            momentum += ball->getVelocity().getX();
+        EXPECT_NEAR(momentum, speed, 1e-4f * speed);
+    }
+}
+
+// The impulse that stops a box at a wall must not throw it back in the next step.
+TEST(Corrections, ABoxThatStrikesAWallStopsThere) {
+    for (const float speed : {10.0f, 30.0f}) {
+        SCOPED_TRACE(speed);
+        World world;
+        world.engine.setGravity(0);
+        world.addBox({5, 0, 0}, {0.5f, 5, 5}, 0);
+        RigidBody* box = world.addBox({0, 0, 0}, {0.5f, 0.5f, 0.5f});
+        box->setVelocity(speed, 0, 0, false);
+        world.step(60);
+        EXPECT_LT(box->getVelocity().getLength(), 0.05f);
+        EXPECT_LT(box->getAngularVelocity().getLength(), 0.1f);
+        EXPECT_NEAR(box->getOrigin().getX(), 3.99f, 0.005f);
+    }
+}
+
+// A correction of more than the error would throw a resting body up, or down through its floor.
+TEST(Corrections, ABodyRestsInStepsOfAnyLength) {
+    for (const float step : {0.2f, 0.5f, 1.0f}) {
+        SCOPED_TRACE(step);
+        World world;
+        world.setDamping(0.1f);
+        world.allowSleep();
+        world.addFloor();
+        RigidBody* ball = world.addSphere({0, 0.5f, 0}, 0.5f);
+        for (int i = 0; i < 10; ++i) {
+            world.engine.simulate(step);
+            ASSERT_NEAR(ball->getOrigin().getY(), 0.505f, 0.006f) << "step " << i;
+        }
+    }
+}
+
+TEST(Corrections, ABodyDoesNotSleepBeforeItHasFeltGravity) {
+    for (const float step : {0.5f, 1.0f}) {
+        SCOPED_TRACE(step);
+        World world;
+        world.setDamping(0.1f);
+        world.allowSleep();
+        RigidBody* ball = world.addSphere({0, 50, 0}, 0.5f);
+        world.engine.simulate(step);
+        EXPECT_TRUE(ball->isActive());
+        world.engine.simulate(step);
+        EXPECT_LT(ball->getOrigin().getY(), 50 - 0.5f * World::gravity * square(step));
+    }
+}
+
+// Two light links, each of 1 kg and 0.25 m, hold one of 100 kg, all released level. Falling freely from its
+// joint to the world, the heavy one would reach 3.9 m/s at the bottom of its swing.
+TEST(Corrections, LightLinksHoldAHeavyOne) {
+    World world;
+    world.setDamping(0.1f);
+    world.allowSleep();
+    RigidBody* previous = world.module->getWorldAnchor();
+    std::vector<RBBallJoint*> joints;
+    std::vector<RigidBody*> links;
+    for (const float mass : {1.0f, 1.0f, 100.0f}) {
+        const float start = 0.25f * static_cast<float>(links.size());
+        links.push_back(world.addBox({start + 0.125f, 5, 0}, {0.125f, 0.025f, 0.025f}, mass));
+        joints.push_back(world.add<RBBallJoint>(previous, links.back(), Point(start, 5, 0), true));
+        previous = links.back();
+    }
+    for (int step = 0; step < 600; ++step) {
+        world.step();
+        for (const RigidBody* link : links)
+            ASSERT_LT(link->getVelocity().getLength(), 7.5f) << "step " << step;
+        for (const RBBallJoint* joint : joints) {
+            const Point anchor1 =
+                joint->getRigidBody1()->getFrame().transformToParent(joint->getLocalPoint1());
+            const Point anchor2 =
+                joint->getRigidBody2()->getFrame().transformToParent(joint->getLocalPoint2());
+            ASSERT_LT((anchor2 - anchor1).getLength(), 0.2f) << "step " << step;
+        }
+    }
+}
+
+// A small bob far from its joint is far easier to turn than to push, which binds the joint's rows together.
+TEST(Corrections, APendulumOnABallJointKeepsItsSwingAndPeriod) {
+    constexpr float start = 0.2f;
+    constexpr float inertia = 0.01f;
+    World world;
+    RigidBody* bob = world.addBody({std::sin(start), -std::cos(start), 0}, 1, InertiaTensor(inertia));
+    world.add<RBBallJoint>(world.module->getWorldAnchor(), bob, Point(), false);
+
+    // Small swings of a body of unit mass, with its centre 1 from the pivot.
+    const float period = 2 * std::numbers::pi_v<float> * std::sqrt((1 + inertia) / World::gravity);
+    std::vector<float> crossings;
+    float swing = 0;
+    for (int step = 0; step * World::dt < 7 * period; ++step) {
+        const float before = bob->getOrigin().getX();
+        world.step();
+        const float after = bob->getOrigin().getX();
+        if (before > 0 && after <= 0)
+            crossings.push_back((static_cast<float>(step) + before / (before - after)) * World::dt);
+        if (step * World::dt > 6 * period)
+            swing = std::max(swing, std::atan2(after, -bob->getOrigin().getY()));
+    }
+    ASSERT_GE(crossings.size(), 6u);
+    EXPECT_NEAR((crossings.back() - crossings.front()) / static_cast<float>(crossings.size() - 1), period,
+                0.005f * period);
+    EXPECT_GT(swing, 0.19f);
+}
+
+// A bob on a hinge, released level, falls onto a limit 0.5 below level and rests there. The joints hand over
+// their rows in the order of their addresses, which the two scenes try both ways.
+TEST(Corrections, AHingeHeldAgainstItsLimitKeepsItsAnchor) {
+    for (const bool limitFirst : {false, true}) {
+        SCOPED_TRACE(limitFirst);
+        World world;
+        world.setDamping(0.1f);
+        world.allowSleep();
+        RigidBody* anchor = world.module->getWorldAnchor();
+        RigidBody* bob = world.addBox({1, 0, 0}, {0.1f, 0.1f, 0.1f});
+        const auto addLimit = [&] {
+            world.add<RBAngularJointLimit>(anchor, Direction(1, 0, 0), bob, Direction(1, 0, 0), 0.5f);
+        };
+        if (limitFirst)
+            addLimit();
+        auto* hinge = world.add<RBHingeJoint>(anchor, bob, Point(), Direction(0, 0, 1), false);
+        if (!limitFirst)
+            addLimit();
+        for (int step = 0; step < 300; ++step) {
+            world.step();
+            // It strikes the limit at about 3 rad/s, and rests on it from the second second on.
+            const Point onBob = bob->getFrame().transformToParent(hinge->getLocalPoint2());
+            ASSERT_LT(Vector(onBob).getLength(), step < 60 ? 0.01f : 0.005f) << "step " << step;
+        }
+        EXPECT_NEAR(std::atan2(-bob->getOrigin().getY(), bob->getOrigin().getX()), 0.5f, 0.03f);
+    }
+}
+
+// A contact that is still apart stops the bodies only where they would meet within the step. A sphere passes
+// 0.1 clear of a resting body, and another strikes one alike head on.
+TEST(Corrections, BodiesThatPassEachOtherAreNotTouched) {
+    const std::function<RigidBody*(World&, float y)> targets[] = {
+        [](World& world, float y) {
+            return world.addSphere({0, y, 0}, 0.5f);
+        },
+        [](World& world, float y) {
+            return world.addBox({0, y, 0}, {0.5f, 0.5f, 0.5f});
+        },
+        [](World& world, float y) {
+            return world.addCapsule({0, y, 0}, {0, 0, 0.5f}, 0.5f);
+        },
+        [](World& world, float y) {
+            return addPolyhedron(world, {0, y, 0}, {0.5f, 0.5f, 0.5f});
+        },
+        [](World& world, float y) {
+            // Turned to meet the sphere with an edge.
+            RigidBody* box = world.addBox({0, y, 0}, {0.5f, 0.5f, 0.5f});
+            box->setBase(Matrix().rotate({0, 0, 0.25f * std::numbers::pi_v<float>}));
+            return box;
+        },
+    };
+    for (const float speed : {60.0f, 1000.0f}) {
+        for (std::size_t kind = 0; kind < std::size(targets); ++kind) {
+            SCOPED_TRACE(testing::Message() << "speed " << speed << ", target " << kind);
+            World world;
+            world.engine.setGravity(0);
+            const bool edgeOn = kind + 1 == std::size(targets);
+            const float clearance = edgeOn ? std::sqrt(0.5f) + 0.6f : 1.1f;
+            RigidBody* resting = targets[kind](world, 0);
+            RigidBody* passing = world.addSphere({-3 - speed / 30, clearance, 0}, 0.5f);
+            RigidBody* struck = targets[kind](world, -20);
+            RigidBody* striking = world.addSphere({-3 - speed / 30, -20, 0}, 0.5f);
+            passing->setVelocity(speed, 0, 0, false);
+            striking->setVelocity(speed, 0, 0, false);
+            world.step(20);
+
+            EXPECT_EQ(resting->getVelocity(), Vector());
+            EXPECT_EQ(passing->getVelocity(), Vector(speed, 0, 0));
+            EXPECT_LT(striking->getOrigin().getX(), struck->getOrigin().getX()) << "It has passed through.";
+            EXPECT_NEAR(struck->getVelocity().getX(), 0.5f * speed, 1e-3f * speed)
+                << "They share the momentum.";
+        }
+    }
+}
+
+TEST(Corrections, FastBodiesDoNotPassThroughThinOrTriangleGround) {
+    {
+        World world;
+        world.engine.setGravity(0);
+        world.addBox({5, 0, 0}, {0.005f, 5, 5}, 0);
+        RigidBody* ball = world.addSphere({0, 0, 0}, 0.1f);
+        ball->setVelocity(200, 0, 0, false);
+        world.step(30);
+        EXPECT_LT(ball->getOrigin().getX(), 5);
+    }
+    for (const ElementId kind : triangleSources) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        World world;
+        addTerrain(world, kind);
+        RigidBody* ball = world.addSphere({0, 5, 0}, 0.25f);
+        ball->setVelocity(0, -100, 0, false);
+        world.step(30);
+        EXPECT_NEAR(ball->getOrigin().getY(), 0.26f, 0.015f);
+    }
+}
+
+} // namespace
+} // namespace vek::test
