@@ -1,8 +1,10 @@
 #include "rigidbody/vek_rbangularjointlimit.h"
 #include "rigidbody/vek_rbballjoint.h"
 #include "rigidbody/vek_rbhingejoint.h"
+#include "rigidbody/vek_rbsolveconstraintsevent.h"
 #include "support/grounds.h"
 
+#include <algorithm>
 #include <functional>
 #include <numbers>
 #include <vector>
@@ -170,23 +172,24 @@ TEST(Corrections, APendulumOnABallJointKeepsItsSwingAndPeriod) {
 }
 
 // A bob on a hinge, released level, falls onto a limit 0.5 below level and rests there. The joints hand over
-// their rows in the order of their addresses, which the two scenes try both ways.
+// their rows in the order of their addresses, which does not follow the order in which they were made; the
+// second scene turns the rows round before each solve, so that the two try both orders.
 TEST(Corrections, AHingeHeldAgainstItsLimitKeepsItsAnchor) {
-    for (const bool limitFirst : {false, true}) {
-        SCOPED_TRACE(limitFirst);
+    for (const bool reversed : {false, true}) {
+        SCOPED_TRACE(reversed);
+        Listener<RBSolveConstraintsEvent> turnRound([](RBSolveConstraintsEvent& event) {
+            Array<RBConstraint*>& rows = *event.getConstraints();
+            std::reverse(rows.begin(), rows.end());
+        });
         World world;
         world.setDamping(0.1f);
         world.allowSleep();
+        if (reversed)
+            world.module->setConstraintEventHandler(&turnRound);
         RigidBody* anchor = world.module->getWorldAnchor();
         RigidBody* bob = world.addBox({1, 0, 0}, {0.1f, 0.1f, 0.1f});
-        const auto addLimit = [&] {
-            world.add<RBAngularJointLimit>(anchor, Direction(1, 0, 0), bob, Direction(1, 0, 0), 0.5f);
-        };
-        if (limitFirst)
-            addLimit();
         auto* hinge = world.add<RBHingeJoint>(anchor, bob, Point(), Direction(0, 0, 1), false);
-        if (!limitFirst)
-            addLimit();
+        world.add<RBAngularJointLimit>(anchor, Direction(1, 0, 0), bob, Direction(1, 0, 0), 0.5f);
         for (int step = 0; step < 300; ++step) {
             world.step();
             // It strikes the limit at about 3 rad/s, and rests on it from the second second on.

@@ -16,12 +16,14 @@ class HarvaneSystem;
 /// A solve sweeps the rows a fixed number of times: for each body, first the rows that only push, then those
 /// that also pull, each in their order. Three rows that hold one point on another body along three axes at
 /// right angles, with no bound on their impulses, as a ball joint's do, are solved together, as the one
-/// constraint that they are; their impulses are still reported along their axes. Three quarters of the sweeps
-/// move the bodies: each of them but the first follows a share of the bodies' accelerations, and the active
-/// bodies move at the velocities that they leave. The rest relax the velocities to what the rows ask for
-/// without correcting their errors, so that a correction moves the bodies but leaves them no speed: bodies
-/// pushed out of an overlap, or back onto a joint, end the step as if it had not been needed. There is no
-/// gyroscopic term. Sleeping bodies lend their mass to a row but stand still.
+/// constraint that they are; their impulses are still reported along their axes. All sweeps but the last
+/// quarter of them, rounded down, move the bodies: each of them but the first follows a share of the bodies'
+/// accelerations (a single one follows them all), and the active bodies move at the velocities that they
+/// leave. The last quarter relax the velocities to what the rows ask for without correcting their errors, so
+/// that a correction moves the bodies but leaves them no speed: bodies pushed out of an overlap, or back onto
+/// a joint, end the step as if it had not been needed. With fewer than four sweeps none relaxes, and the
+/// bodies keep the speed of their corrections. There is no gyroscopic term. Sleeping bodies lend their mass
+/// to a row but stand still.
 ///
 /// A contact whose bodies are still apart lets them close the gap within the step, and no further. Those that
 /// meet within the step, or touch already, and approach faster than the module's rest velocity, part at the

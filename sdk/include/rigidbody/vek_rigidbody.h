@@ -159,7 +159,9 @@ public:
     void serialize(SerializeInputAdapter* in) override;
 
     bool canActivate() const override;
-    /// True once a dynamic body has rested for as long as the module's deactivation timer.
+    /// True once a dynamic body has rested for as long as the module's deactivation timer. Unless that is 0,
+    /// a body with its timer full that is first seen at rest may sleep no sooner than a step later: one set
+    /// down in mid-air feels gravity first, however long the steps are.
     bool canDeactivate() const override;
 
     /// Queues the motion events, times the body's rest, damps it and adds gravity for the next step.

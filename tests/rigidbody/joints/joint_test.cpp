@@ -311,7 +311,8 @@ TEST_F(Joints, MotorsPushWithTheirStrengthUntilTheyReachTheirSpeed) {
     }
 }
 
-// The lag that a motor makes up moves the bodies once: they do not keep the speed that made it up.
+// A motor sums its lag from the bodies' velocities, so the speed that makes up the lag must stay in them:
+// were it taken back after the move, the lag would never count as made up, and the arm would run ahead.
 TEST_F(Joints, AMotorTurnsByItsSpeedTimesTheTime) {
     world.engine.setGravity(0);
     RigidBody* arm = world.addBox({1, 0, 0}, {0.1f, 0.1f, 0.1f});
