@@ -111,7 +111,7 @@ private:
         Row row{&c,
                 {},
                 -c.getTarget() - correction,
-                c.getMagnitude() * (c.getMinimumMagnitude() < 0 ? 0.8f : 0.5f),
+                c.getMagnitude() * (c.getMinimumMagnitude() < 0 ? 0.65f : 0.5f),
                 c.getMinimumMagnitude(),
                 c.getMaximumMagnitude()};
         if (c.isPointConstraint()) {

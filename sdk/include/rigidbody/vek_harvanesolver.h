@@ -9,7 +9,7 @@ namespace vek {
 class HarvaneSystem;
 
 /// A sequential-impulse solver: projected Gauss-Seidel, started from a share of each row's last impulse: half
-/// for a row that only pushes, as a contact or a limit does, and four fifths for one that also pulls. A
+/// for a row that only pushes, as a contact or a limit does, and 0.65 of it for one that also pulls. A
 /// contact whose bodies struck each other, faster than the module's rest velocity, in the last solve starts
 /// from nothing, so that it does not throw back what it has stopped.
 ///

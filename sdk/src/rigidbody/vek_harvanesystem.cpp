@@ -22,9 +22,11 @@ using FrictionModel = HarvaneSolver::FrictionModel;
 /// links, that the sweeps of one step could not build up again. A row that only pushes last met an impact as
 /// often as a load, and would throw back a body that it has stopped.
 /// A contact that its bodies struck in the last step starts from nothing: its last impulse stopped them, and
-/// would throw them back.
+/// would throw them back. A larger share for rows that pull lets a motor's row and its joint's rows take each
+/// other's start for a load and swing about the motor's speed, by a quarter of it at four fifths; a smaller
+/// one lets a hinge held on its limit sink past it.
 constexpr float warmStart = 0.5f;
-constexpr float twoSidedWarmStart = 0.8f;
+constexpr float twoSidedWarmStart = 0.65f;
 
 /// How far from unit length and from right angles the axes of three point rows may be to be solved together.
 constexpr float orthogonalityTolerance = 1e-5f;

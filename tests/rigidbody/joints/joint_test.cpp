@@ -16,6 +16,9 @@
 #include "support/world.h"
 #include "vek_interactionblock.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace vek::test {
 namespace {
 
@@ -312,16 +315,38 @@ TEST_F(Joints, MotorsPushWithTheirStrengthUntilTheyReachTheirSpeed) {
 }
 
 // A motor sums its lag from the bodies' velocities, so the speed that makes up the lag must stay in them:
-// were it taken back after the move, the lag would never count as made up, and the arm would run ahead.
-TEST_F(Joints, AMotorTurnsByItsSpeedTimesTheTime) {
-    world.engine.setGravity(0);
-    RigidBody* arm = world.addBox({1, 0, 0}, {0.1f, 0.1f, 0.1f});
-    world.add<RBHingeJoint>(anchor, arm, Point(), zAxis, false);
-    world.add<RBAngularMotor>(anchor, arm, zAxis, 1.f)->setMaximumTorque(1000);
-    world.step(120);
-    const Point end = arm->getOrigin();
-    EXPECT_NEAR(std::atan2(end.getY(), end.getX()), -2, 0.02f);
-    EXPECT_NEAR(arm->getAngularVelocity().getZ(), -1, 0.1f) << "It may still be making up a lag.";
+// were it taken back after the move, the lag would never count as made up, and the arm would run ahead. The
+// motor's row and the hinge's may meet in either order, with or without damping; in none may they swing far
+// about the motor's speed. Which rows meet first also follows the heap, so the slip seen varies from run to
+// run, up to about 2%; where the joints' rows kept four fifths of their last impulse, it reached a quarter.
+TEST(Motors, AMotorTurnsByItsSpeedTimesTheTime) {
+    for (const bool reversed : {false, true}) {
+        for (const float damping : {0.0f, 0.1f}) {
+            SCOPED_TRACE(testing::Message() << "reversed " << reversed << ", damping " << damping);
+            Listener<RBSolveConstraintsEvent> turnRound([](RBSolveConstraintsEvent& event) {
+                Array<RBConstraint*>& rows = *event.getConstraints();
+                std::reverse(rows.begin(), rows.end());
+            });
+            World world;
+            world.setDamping(damping);
+            world.engine.setGravity(0);
+            if (reversed)
+                world.module->setConstraintEventHandler(&turnRound);
+            RigidBody* anchor = world.module->getWorldAnchor();
+            RigidBody* arm = world.addBox({1, 0, 0}, {0.1f, 0.1f, 0.1f});
+            world.add<RBHingeJoint>(anchor, arm, Point(), zAxis, false);
+            world.add<RBAngularMotor>(anchor, arm, zAxis, 1.f)->setMaximumTorque(1000);
+            world.step(60);
+            float largestSlip = 0;
+            for (int step = 0; step < 60; ++step) {
+                world.step();
+                largestSlip = std::max(largestSlip, std::fabs(arm->getAngularVelocity().getZ() + 1));
+            }
+            const Point end = arm->getOrigin();
+            EXPECT_NEAR(std::atan2(end.getY(), end.getX()), -2, 0.025f);
+            EXPECT_LT(largestSlip, 0.025f);
+        }
+    }
 }
 
 TEST(Springs, SettleAtTheirLoadInBothModesAndBreakBeyondTheirReach) {
