@@ -250,8 +250,12 @@ TEST(Corrections, BodiesThatPassEachOtherAreNotTouched) {
 // Shapes other than spheres that pass 0.1 clear of a resting one leave it alone and keep their speed.
 TEST(Corrections, ShapesThatPassEachOtherAreNotTouched) {
     using Make = std::function<RigidBody*(World&, const Point&)>;
+    const Make box = [](World& world, const Point& at) { return world.addBox(at, {0.5f, 0.5f, 0.5f}); };
     const Make polyhedron = [](World& world, const Point& at) {
         return addPolyhedron(world, at, {0.5f, 0.5f, 0.5f});
+    };
+    const Make capsule = [](World& world, const Point& at) {
+        return world.addCapsule(at, {0, 0, 0.5f}, 0.5f);
     };
     const struct {
         const char* pair;
@@ -260,6 +264,9 @@ TEST(Corrections, ShapesThatPassEachOtherAreNotTouched) {
         float clearance; ///< From the resting body's centre to the passer's path.
     } pairs[] = {
         {"polyhedron, polyhedron", polyhedron, polyhedron, 1.1f},
+        {"capsule, capsule", capsule, capsule, 1.1f},
+        {"box, capsule", box, capsule, 1.1f},
+        {"polyhedron, capsule", polyhedron, capsule, 1.1f},
     };
     for (const float speed : {60.0f, 1000.0f}) {
         for (const auto& pair : pairs) {
