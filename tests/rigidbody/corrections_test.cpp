@@ -247,6 +247,44 @@ TEST(Corrections, BodiesThatPassEachOtherAreNotTouched) {
     }
 }
 
+// Shapes other than spheres that pass 0.1 clear of a resting one leave it alone and keep their speed.
+TEST(Corrections, ShapesThatPassEachOtherAreNotTouched) {
+    using Make = std::function<RigidBody*(World&, const Point&)>;
+    const Make box = [](World& world, const Point& at) { return world.addBox(at, {0.5f, 0.5f, 0.5f}); };
+    const Make polyhedron = [](World& world, const Point& at) {
+        return addPolyhedron(world, at, {0.5f, 0.5f, 0.5f});
+    };
+    const Make capsule = [](World& world, const Point& at) {
+        return world.addCapsule(at, {0, 0, 0.5f}, 0.5f);
+    };
+    const struct {
+        const char* pair;
+        Make resting;
+        Make passing;
+        float clearance; ///< From the resting body's centre to the passer's path.
+    } pairs[] = {
+        {"polyhedron, polyhedron", polyhedron, polyhedron, 1.1f},
+        {"capsule, capsule", capsule, capsule, 1.1f},
+        {"box, capsule", box, capsule, 1.1f},
+        {"polyhedron, capsule", polyhedron, capsule, 1.1f},
+    };
+    for (const float speed : {60.0f, 1000.0f}) {
+        for (const auto& pair : pairs) {
+            SCOPED_TRACE(testing::Message() << "speed " << speed << ", " << pair.pair);
+            World world;
+            world.engine.setGravity(0);
+            RigidBody* resting = pair.resting(world, {0, 0, 0});
+            RigidBody* passing = pair.passing(world, {-3 - speed / 30, pair.clearance, 0});
+            passing->setVelocity(speed, 0, 0, false);
+            world.step(20);
+
+            EXPECT_EQ(resting->getVelocity(), Vector());
+            EXPECT_EQ(resting->getAngularVelocity(), Vector());
+            EXPECT_EQ(passing->getVelocity(), Vector(speed, 0, 0));
+        }
+    }
+}
+
 TEST(Corrections, FastBodiesDoNotPassThroughThinOrTriangleGround) {
     {
         World world;

@@ -38,6 +38,8 @@ protected:
     /// Reports the closest points of elements 1 and 2 and the normal from the first to the second, in world
     /// space.
     void reportClosestPoint(const Point& point1, const Point& point2, const Direction& normal);
+    /// Keeps the distance of the closest points, for shapes that take no contact in this step.
+    void reportDistance(float distance);
     void reportPenetration() { m_lastDistance = 0; }
 
     /// Adds the contacts to the step.

@@ -5,6 +5,7 @@
 #include "vek_elementinteraction.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace vek {
 
@@ -74,6 +75,26 @@ protected:
         const float along =
             squaredTravel > 0 ? std::clamp(-separation.dot(travel) / squaredTravel, 0.f, 1.f) : 0;
         return (separation + travel * along).getLengthSquared() < square(reach);
+    }
+
+    /// Whether two convex shapes, of which body 2 moves by `travel` against body 1 in this step, may come
+    /// within `reach` of each other, seen from `normal`, the direction of their closing margin. Across the
+    /// motion the gap between them stays as it is, so a gap along the part of `normal` that lies across
+    /// `travel` that is at least `reach` keeps them apart all through the step. `gapAlong(axis)` gives the
+    /// gap of the two shapes at rest along a unit axis, or along its reverse, whichever is wider; it may
+    /// understate it. A motion along `normal` within `reach`, which widens the margin by no more than that,
+    /// is taken to meet without asking.
+    template <typename GapAlong>
+    static bool mayMeetWithin(const Vector& normal, const Vector& travel, float reach, GapAlong&& gapAlong) {
+        if (!(std::abs(normal.dot(travel)) > reach * normal.getLength()))
+            return true;
+        const float squaredTravel = travel.getLengthSquared();
+        const Vector across = normal - travel * (normal.dot(travel) / squaredTravel);
+        const float squaredAcross = across.getLengthSquared();
+        constexpr float leastSquaredAcross = 1e-6f;
+        if (!(squaredAcross > leastSquaredAcross * normal.getLengthSquared()))
+            return true;
+        return !(gapAlong(across * (1 / std::sqrt(squaredAcross))) >= reach);
     }
 
     /// Whether shapes that are at least √`squaredDistance` − `radius` apart can have no contact in this step:

@@ -29,7 +29,12 @@ public:
     void onInteract(float dt) override;
 
 private:
-    void detect();
+    void detect(float dt);
+
+    /// Whether shapes whose closest points are `distance` apart along `normal`, from element 1 towards
+    /// element 2, may come within the collision epsilon of each other in this step.
+    bool mayMeet(const Frame& frame1, const Frame& frame2, const Direction& normal, float distance,
+                 float dt) const;
     void handlePenetration(const Frame& frame1, const Frame& frame2);
 
     /// Reports the corners where two nearly parallel faces touch, if the closest points lie on such faces.

@@ -92,8 +92,17 @@ void RBBoxCapsuleDetector::detect(const Frame& boxFrame, const Point& centre, co
         return;
 
     const float tolerance = getCollisionEpsilon();
+    // A capsule that would only pass the box has no margin.
+    const Vector travel = boxFrame.transformToLocal(getRelativeTravel(dt));
+    const Vector corner(box.getCorner());
+    const auto gapAlong = [&](const Vector& axis) {
+        const float spread = std::abs(axis.getX()) * corner.getX() + std::abs(axis.getY()) * corner.getY() +
+                             std::abs(axis.getZ()) * corner.getZ() + std::abs(axis.dot(halfAxis)) + radius;
+        return std::abs(axis.dot(Vector(centre))) - spread;
+    };
     const auto getMargin = [&](const Direction& normal) {
-        return getClosingMargin(boxFrame.transformToParent(normal), dt);
+        const float margin = getClosingMargin(boxFrame.transformToParent(normal), dt);
+        return margin > 0 && !mayMeetWithin(normal, travel, tolerance, gapAlong) ? 0 : margin;
     };
     const auto isInReach = [&](const Nearest& nearest) {
         const float margin = nearest.distance > tolerance ? getMargin(nearest.normal) : 0;

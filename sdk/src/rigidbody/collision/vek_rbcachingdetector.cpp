@@ -82,13 +82,17 @@ float RBCachingDetector::getMovementBound(float dt) const {
 void RBCachingDetector::reportClosestPoint(const Point& point1, const Point& point2,
                                            const Direction& normal) {
     const float distance = normal.dot(point2 - point1);
-    if (distance < m_lastDistance + m_accumulatedMovement) {
-        m_lastDistance = distance;
-        m_accumulatedMovement = s_maximumMovement;
-    }
+    reportDistance(distance);
     if (distance < s_maximumMovement) {
         m_contactManager.insertContact(point1, point2, normal, 0, 0, getRigidBody1(), getRigidBody2(),
                                        getRBElement1()->getMaterial(), getRBElement2()->getMaterial(), 0, 0);
+    }
+}
+
+void RBCachingDetector::reportDistance(float distance) {
+    if (distance < m_lastDistance + m_accumulatedMovement) {
+        m_lastDistance = distance;
+        m_accumulatedMovement = s_maximumMovement;
     }
 }
 

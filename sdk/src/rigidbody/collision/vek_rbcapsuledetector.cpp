@@ -50,10 +50,25 @@ void RBCapsuleDetector::testPoints(const Point& onAxis1, const Point& onAxis2, i
     const Direction normal(onAxis2 - onAxis1);
     const float distance = normal.getOriginalLength();
     const float tolerance = getCollisionEpsilon();
-    const float margin =
-        distance > std::max(tolerance, leastClosingDistance) ? getClosingMargin(normal, dt) : 0;
-    const float radius1 = getGeometry1<RBCapsuleGeometry>().getRadius();
-    const float gap = distance - radius1 - getGeometry2<RBCapsuleGeometry>().getRadius();
+    float margin = distance > std::max(tolerance, leastClosingDistance) ? getClosingMargin(normal, dt) : 0;
+    const RBCapsuleGeometry& capsule1 = getGeometry1<RBCapsuleGeometry>();
+    const RBCapsuleGeometry& capsule2 = getGeometry2<RBCapsuleGeometry>();
+    const float radius1 = capsule1.getRadius();
+    const float radii = radius1 + capsule2.getRadius();
+    const float gap = distance - radii;
+    if (margin > 0 && gap >= tolerance) {
+        const Frame frame1 = getFrame1();
+        const Frame frame2 = getFrame2();
+        const Vector offset = frame2.getOrigin() - frame1.getOrigin();
+        const Vector halfAxis1 = frame1.transformToParent(capsule1.getExtent());
+        const Vector halfAxis2 = frame2.transformToParent(capsule2.getExtent());
+        const auto gapAlong = [&](const Vector& axis) {
+            return std::abs(axis.dot(offset)) - std::abs(axis.dot(halfAxis1)) -
+                   std::abs(axis.dot(halfAxis2)) - radii;
+        };
+        if (!mayMeetWithin(normal, getRelativeTravel(dt), tolerance, gapAlong))
+            margin = 0;
+    }
     if (distance > leastDistance && gap < margin + tolerance)
         insertContactConstraint(onAxis1 + normal * (radius1 + 0.5f * gap), normal, gap - 0.5f * tolerance,
                                 featureId);

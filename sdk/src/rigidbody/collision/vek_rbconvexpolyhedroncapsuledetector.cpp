@@ -90,7 +90,20 @@ void RBConvexPolyhedronCapsuleDetector::detect(float dt) {
     const Direction away(gjk.getSeparationVector());
     const float distance = away.getOriginalLength();
     const float tolerance = getCollisionEpsilon();
-    const float reach = query.radius + tolerance + (distance > tolerance ? getClosingMargin(away, dt) : 0);
+    float margin = distance > tolerance ? getClosingMargin(away, dt) : 0;
+    if (margin > 0 && distance >= query.radius + tolerance) {
+        // A capsule that would only pass the polyhedron has no margin.
+        const Point capsuleCentre = capsuleFrame.getOrigin();
+        const Vector capsuleAxis = capsuleFrame.transformToParent(capsule.getExtent());
+        const auto gapAlong = [&](const Vector& axis) {
+            const Point far = frame.transformToParent(
+                Point(polyhedron.support(frame.transformToLocal(axis), m_cachedSupport.get(polyhedron))));
+            return axis.dot(capsuleCentre - far) - std::abs(axis.dot(capsuleAxis)) - query.radius;
+        };
+        if (!mayMeetWithin(away, getRelativeTravel(dt), tolerance, gapAlong))
+            margin = 0;
+    }
+    const float reach = query.radius + tolerance + margin;
     if (distance > 0 && distance <= reach)
         handleSeparation(query, frame.transformToLocal(away), distance, reach);
 }

@@ -45,11 +45,11 @@ void RBConvexPolyhedronDetector::onInteract(float dt) {
     const ProfilerScope scope(ProfilerTask::DetectorConvexConvex);
     RBCachingDetector::onInteract(dt);
     if (isClose() && canCollide())
-        detect();
+        detect(dt);
     finish();
 }
 
-void RBConvexPolyhedronDetector::detect() {
+void RBConvexPolyhedronDetector::detect(float dt) {
     const auto& geometry1 = getGeometry1<Polyhedron>();
     const auto& geometry2 = getGeometry2<Polyhedron>();
     if (geometry1.isEmpty() || geometry2.isEmpty())
@@ -66,10 +66,29 @@ void RBConvexPolyhedronDetector::detect() {
     if (gjk.overlaps()) {
         handlePenetration(frame1, frame2);
     } else if (const auto closest = findWitnessPoints(gjk, frame1, frame2, getCollisionEpsilon())) {
-        if (!reportFacePatch(frame1, frame2, closest->normal,
-                             closest->normal.dot(closest->onB - closest->onA)))
+        const float distance = closest->normal.dot(closest->onB - closest->onA);
+        if (!mayMeet(frame1, frame2, closest->normal, distance, dt))
+            reportDistance(distance);
+        else if (!reportFacePatch(frame1, frame2, closest->normal, distance))
             reportClosestPoint(closest->onA, closest->onB, closest->normal);
     }
+}
+
+bool RBConvexPolyhedronDetector::mayMeet(const Frame& frame1, const Frame& frame2, const Direction& normal,
+                                         float distance, float dt) const {
+    const float tolerance = getCollisionEpsilon();
+    if (!(distance >= tolerance))
+        return true;
+    const auto& geometry1 = getGeometry1<Polyhedron>();
+    const auto& geometry2 = getGeometry2<Polyhedron>();
+    const auto gapAlong = [&](const Vector& axis) {
+        const Point far1 = frame1.transformToParent(
+            Point(geometry1.support(frame1.transformToLocal(axis), m_cachedSupport1.get(geometry1))));
+        const Point near2 = frame2.transformToParent(
+            Point(geometry2.support(frame2.transformToLocal(-axis), m_cachedSupport2.get(geometry2))));
+        return axis.dot(near2 - far1);
+    };
+    return mayMeetWithin(normal, getRelativeTravel(dt), tolerance, gapAlong);
 }
 
 // One pair of closest points a step leaves a face that rests or slides on a face with a contact or two, which
