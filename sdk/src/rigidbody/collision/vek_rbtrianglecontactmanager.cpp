@@ -266,7 +266,8 @@ RBTriangleContactManager::findSurfaceNormal(const Vector& lean, const Point& poi
 
 /// A contact counted as the face's for its direction, but found on a flat edge or vertex, belongs to that
 /// feature, so that a neighbour's face voids it as it voids the feature's other contacts. Its own
-/// triangle's report voided the feature with the rest of the triangle's: that one entry goes again.
+/// triangle's report voided the feature with the rest of the triangle's: that one entry goes again, and so
+/// do those of an edge's two ends.
 void RBTriangleContactManager::takeRimFeature(Feature feature, int number) {
     const RBCachedTriangle& triangle = *getCurrentTriangle();
     const auto local = static_cast<unsigned>(number);
@@ -275,11 +276,22 @@ void RBTriangleContactManager::takeRimFeature(Feature feature, int number) {
     s_currentClosestFeature = feature;
     s_currentClosestFeatureNumber = id;
     s_currentClosestFeatureLocal = number;
-    Array<unsigned>& voided = isEdge ? getVoidedEdges() : getVoidedVertices();
-    const auto own =
-        std::find(std::make_reverse_iterator(voided.end()), std::make_reverse_iterator(voided.begin()), id);
-    if (own != std::make_reverse_iterator(voided.begin()))
-        voided.removeAt(static_cast<unsigned>(std::distance(voided.begin(), own.base()) - 1));
+    const auto restore = [](Array<unsigned>& voided, unsigned entry) {
+        const auto own = std::find(std::make_reverse_iterator(voided.end()),
+                                   std::make_reverse_iterator(voided.begin()), entry);
+        if (own != std::make_reverse_iterator(voided.begin()))
+            voided.removeAt(static_cast<unsigned>(std::distance(voided.begin(), own.base()) - 1));
+    };
+    restore(isEdge ? getVoidedEdges() : getVoidedVertices(), id);
+    // A shape that lies along a flat edge meets it all the way to its ends, where a neighbour may have found
+    // the same line at a vertex: voided by each other, the two would leave part of the line without a
+    // contact.
+    if (isEdge) {
+        for (unsigned vertex = 0; vertex < 3; ++vertex) {
+            if (vertex != 2 - local)
+                restore(getVoidedVertices(), triangle.getVertex(vertex));
+        }
+    }
 }
 
 void RBTriangleContactManager::finish(float dt) {
