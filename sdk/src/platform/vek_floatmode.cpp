@@ -34,44 +34,44 @@ void setX87Control(std::uint16_t control) {
 
 } // namespace
 
-SimulationFloatMode::SimulationFloatMode()
-    : m_hostSseControl(_mm_getcsr() & ~sseExceptionFlags), m_hostX87Control(getX87Control()) {
-    _mm_setcsr(sseMaskAllExceptions | sseRoundTowardZero | sseFlushToZero | sseDenormalsAreZero);
-    setX87Control(m_hostX87Control | x87MaskAllExceptions | x87RoundTowardZero);
+FloatModeScope::FloatModeScope()
+    : m_outerSseControl(_mm_getcsr() & ~sseExceptionFlags), m_outerX87Control(getX87Control()) {}
+
+FloatModeScope::~FloatModeScope() {
+    setX87Control(m_outerX87Control);
+    _mm_setcsr(m_outerSseControl);
 }
 
-SimulationFloatMode::~SimulationFloatMode() {
-    setX87Control(m_hostX87Control);
-    _mm_setcsr(m_hostSseControl);
+SimulationFloatMode::SimulationFloatMode() {
+    _mm_setcsr(sseMaskAllExceptions | sseRoundTowardZero | sseFlushToZero | sseDenormalsAreZero);
+    setX87Control(m_outerX87Control | x87MaskAllExceptions | x87RoundTowardZero);
 }
 
 // The library's arithmetic is SSE; the x87 unit keeps rounding as it was.
-NearestRounding::NearestRounding() : m_outerSseControl(_mm_getcsr()) {
+NearestRounding::NearestRounding() {
     _mm_setcsr(m_outerSseControl & ~sseRoundingBits);
-}
-
-NearestRounding::~NearestRounding() {
-    _mm_setcsr(m_outerSseControl);
 }
 
 #else
 
-SimulationFloatMode::SimulationFloatMode() {
+FloatModeScope::FloatModeScope() {
     std::feclearexcept(FE_ALL_EXCEPT);
-    std::feholdexcept(&m_hostEnvironment);
+    std::fegetenv(&m_outerEnvironment);
+}
+
+FloatModeScope::~FloatModeScope() {
+    std::fesetenv(&m_outerEnvironment);
+}
+
+SimulationFloatMode::SimulationFloatMode() {
+    // Masks every exception; the environment it hands back is the one the scope already keeps.
+    std::fenv_t alreadyKept;
+    std::feholdexcept(&alreadyKept);
     std::fesetround(FE_TOWARDZERO);
 }
 
-SimulationFloatMode::~SimulationFloatMode() {
-    std::fesetenv(&m_hostEnvironment);
-}
-
-NearestRounding::NearestRounding() : m_outerRounding(std::fegetround()) {
+NearestRounding::NearestRounding() {
     std::fesetround(FE_TONEAREST);
-}
-
-NearestRounding::~NearestRounding() {
-    std::fesetround(m_outerRounding);
 }
 
 #endif

@@ -9,42 +9,40 @@
 
 namespace vek {
 
+/// Saves the calling thread's floating-point mode and puts it back when the scope ends; the two modes below
+/// derive from it. Exception flags pending when the scope begins are cleared.
+class FloatModeScope {
+public:
+    FloatModeScope(const FloatModeScope&) = delete;
+    FloatModeScope& operator=(const FloatModeScope&) = delete;
+
+protected:
+    FloatModeScope();
+    ~FloatModeScope();
+
+#ifdef VEK_X86_FLOAT_MODE
+    std::uint32_t m_outerSseControl;
+    std::uint16_t m_outerX87Control;
+#else
+    std::fenv_t m_outerEnvironment;
+#endif
+};
+
 /// Puts the calling thread, for a scope, in the floating-point mode of the simulation step: rounding toward
-/// zero, all exceptions masked and denormals flushed to zero. Pending exception flags are cleared.
+/// zero, all exceptions masked and denormals flushed to zero.
 ///
 /// Standard C++ has no say over denormals, so on processors other than x86 they stay as the host set them.
-class SimulationFloatMode {
+class SimulationFloatMode : public FloatModeScope {
 public:
     SimulationFloatMode();
-    SimulationFloatMode(const SimulationFloatMode&) = delete;
-    SimulationFloatMode& operator=(const SimulationFloatMode&) = delete;
-    ~SimulationFloatMode();
-
-private:
-#ifdef VEK_X86_FLOAT_MODE
-    std::uint32_t m_hostSseControl;
-    std::uint16_t m_hostX87Control;
-#else
-    std::fenv_t m_hostEnvironment;
-#endif
 };
 
 /// Rounds to nearest for a scope, inside the simulation mode, and keeps the rest of the mode as it is. Where
 /// the state is positions, rounding toward zero would pull every position toward the origin at each small
 /// correction.
-class NearestRounding {
+class NearestRounding : public FloatModeScope {
 public:
     NearestRounding();
-    NearestRounding(const NearestRounding&) = delete;
-    NearestRounding& operator=(const NearestRounding&) = delete;
-    ~NearestRounding();
-
-private:
-#ifdef VEK_X86_FLOAT_MODE
-    std::uint32_t m_outerSseControl;
-#else
-    int m_outerRounding;
-#endif
 };
 
 } // namespace vek
