@@ -5,6 +5,7 @@
 #include "support/grounds.h"
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <numbers>
 #include <vector>
@@ -281,6 +282,72 @@ TEST(Corrections, ShapesThatPassEachOtherAreNotTouched) {
             EXPECT_EQ(resting->getVelocity(), Vector());
             EXPECT_EQ(resting->getAngularVelocity(), Vector());
             EXPECT_EQ(passing->getVelocity(), Vector(speed, 0, 0));
+        }
+    }
+}
+
+// A mesh shaped as a cube of side 1 around its origin.
+RigidBody* addMeshCube(World& world, float mass) {
+    std::vector<Point> corners;
+    for (int i = 0; i < 8; ++i)
+        corners.emplace_back(i & 1 ? 0.5f : -0.5f, i & 2 ? 0.5f : -0.5f, i & 4 ? 0.5f : -0.5f);
+    std::vector<int> indices;
+    for (const auto& [a, b, c, d] :
+         {std::array{0, 4, 6, 2}, {1, 3, 7, 5}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 2, 3, 1}, {4, 5, 7, 6}})
+        indices.insert(indices.end(), {a, b, c, a, c, d});
+    auto* mesh = world.add<RBTriangleMeshGeometry>();
+    mesh->loadGeometry(corners.data(), 8, indices.data(), 12);
+    return world.addShape<RBTriangleMeshElement>(Point(), mesh, mass,
+                                                 World::boxInertia({0.5f, 0.5f, 0.5f}, 1));
+}
+
+// Shapes that pass 0.1 clear over a ridge of triangles, or of a free cube made of them, keep their speed.
+TEST(Corrections, ShapesThatPassTrianglesAreNotTouched) {
+    using Make = std::function<RigidBody*(World&, const Point&)>;
+    const Make shapes[] = {
+        [](World& world, const Point& at) { return world.addSphere(at, 0.5f); },
+        [](World& world, const Point& at) {
+            return world.addCapsule(at, {0, 0, 0.5f}, 0.5f);
+        },
+        [](World& world, const Point& at) {
+            return world.addBox(at, {0.5f, 0.5f, 0.5f});
+        },
+        [](World& world, const Point& at) {
+            return addPolyhedron(world, at, {0.5f, 0.5f, 0.5f});
+        },
+    };
+    const auto ridge = [](float x, float) { return std::max(0.0f, 1 - std::abs(x)); };
+    struct Ground {
+        const char* name;
+        std::function<RigidBody*(World&)> add;
+        float top;
+    };
+    const Ground grounds[] = {
+        {"ridge of a height field",
+         [&](World& world) { return addTerrain(world, ElementId::HeightField, 80, 80, ridge); }, 1},
+        {"ridge of a mesh",
+         [&](World& world) { return addTerrain(world, ElementId::TriangleMesh, 80, 80, ridge); }, 1},
+        {"ridge of a custom mesh",
+         [&](World& world) { return addTerrain(world, ElementId::CustomTriangleMesh, 80, 80, ridge); }, 1},
+        {"free cube", [](World& world) { return addMeshCube(world, 1); }, 0.5f},
+    };
+    for (const float speed : {60.0f, 1000.0f}) {
+        for (const Ground& ground : grounds) {
+            for (std::size_t shape = 0; shape < std::size(shapes); ++shape) {
+                SCOPED_TRACE(testing::Message()
+                             << "speed " << speed << ", " << ground.name << ", shape " << shape);
+                World world;
+                world.engine.setGravity(0);
+                RigidBody* passed = ground.add(world);
+                RigidBody* passing = shapes[shape](world, {-3 - speed / 30, ground.top + 0.6f, 0.3f});
+                passing->setVelocity(speed, 0, 0, false);
+                world.step(8);
+
+                EXPECT_GT(passing->getOrigin().getX(), 1) << "It has gone by.";
+                EXPECT_EQ(passing->getVelocity(), Vector(speed, 0, 0));
+                EXPECT_EQ(passing->getAngularVelocity(), Vector());
+                EXPECT_EQ(passed->getVelocity(), Vector());
+            }
         }
     }
 }
