@@ -352,6 +352,51 @@ TEST(Corrections, ShapesThatPassTrianglesAreNotTouched) {
     }
 }
 
+// A shape that comes down fast as it slides leaves the triangle under it before it lands, on the ones beside
+// it in the same plane, which the first stands for. It lands on the surface as on a floor.
+TEST(Corrections, ShapesThatSlideOffATriangleAsTheyLandAreHeldByItsPlane) {
+    const struct {
+        const char* name;
+        std::function<RigidBody*(World&, const Point&)> add;
+        float below;
+    } shapes[] = {
+        {"sphere", [](World& world, const Point& at) { return world.addSphere(at, 0.25f); }, 0.25f},
+        {"box",
+         [](World& world, const Point& at) {
+             return world.addBox(at, {0.5f, 0.25f, 0.5f});
+         },
+         0.25f},
+        {"plank",
+         [](World& world, const Point& at) {
+             return world.addBox(at, {2, 0.05f, 0.5f});
+         },
+         0.05f},
+    };
+    const Vector velocity(30, -100, 10);
+    for (const ElementId kind : {ElementId::HeightField, ElementId::TriangleMesh}) {
+        for (const auto& shape : shapes) {
+            for (int place = 0; place < 10; ++place) {
+                const float offset = 0.05f * static_cast<float>(place);
+                SCOPED_TRACE(testing::Message()
+                             << static_cast<int>(kind) << ", " << shape.name << ", " << offset);
+                World world;
+                addTerrain(world, kind, 80, 40);
+                // From 3 to 4 steps above the ground, so that it lands at any time within a step.
+                const Point landing(offset, shape.below + 0.01f, 0.7f * offset);
+                const float steps = 3 + 0.1f * static_cast<float>(place);
+                RigidBody* body = shape.add(world, landing - velocity * (steps * World::dt));
+                body->setVelocity(velocity.getX(), velocity.getY(), velocity.getZ(), false);
+                float lowest = maxFloat;
+                for (int step = 0; step < 30; ++step) {
+                    world.step();
+                    lowest = std::min(lowest, body->getOrigin().getY());
+                }
+                EXPECT_GT(lowest, shape.below - 0.01f);
+            }
+        }
+    }
+}
+
 TEST(Corrections, FastBodiesDoNotPassThroughThinOrTriangleGround) {
     {
         World world;
