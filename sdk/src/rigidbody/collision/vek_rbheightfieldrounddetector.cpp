@@ -117,6 +117,12 @@ bool RBHeightFieldRoundDetector::passesOver(const Frame& fieldFrame, const Point
     };
     const CellRange columns = across(0, field.getXResolution(), field.getXSize());
     const CellRange rows = across(2, field.getZResolution(), field.getZSize());
+    // A path over more corners than this keeps its margin, which costs less than reading them all.
+    constexpr float longestScan = 4096;
+    if (static_cast<float>(columns.last - columns.first + 2) *
+            static_cast<float>(rows.last - rows.first + 2) >
+        longestScan)
+        return false;
     for (int j = rows.first; j <= rows.last + 1; ++j) {
         const float* row = field.getHeightFieldData() + static_cast<unsigned>(j) * field.getXResolution();
         for (int i = columns.first; i <= columns.last + 1; ++i) {
