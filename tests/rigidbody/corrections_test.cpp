@@ -397,6 +397,31 @@ TEST(Corrections, ShapesThatSlideOffATriangleAsTheyLandAreHeldByItsPlane) {
     }
 }
 
+// A plank spinning end over end just above gently rolling ground, with a low ridge, dips its ends into it
+// within a step although its centre does not move toward it: the ground still holds it.
+TEST(Corrections, ShapesThatTurnTowardTrianglesAreHeld) {
+    const auto rolling = [](float x, float z) {
+        return 0.06f * std::sin(1.3f * x) * std::cos(0.9f * z) +
+               0.3f * std::max(0.0f, 0.2f - std::abs(x - 0.7f));
+    };
+    for (const ElementId kind : {ElementId::HeightField, ElementId::TriangleMesh}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        World world;
+        addTerrain(world, kind, 20, 40, rolling);
+        const Vector halfExtents(2, 0.05f, 0.5f);
+        RigidBody* plank = world.addBox({0, 0.15f, 0}, halfExtents);
+        plank->setVelocity(0, -2, 0, false);
+        plank->setAngularVelocity(0, 0, 40, false);
+        float lowest = maxFloat;
+        for (int step = 0; step < 10; ++step) {
+            world.step();
+            const Vector up = plank->getFrame().transformToLocal(Vector(0, 1, 0)).abs();
+            lowest = std::min(lowest, plank->getOrigin().getY() - up.dot(halfExtents));
+        }
+        EXPECT_GT(lowest, -0.3f) << "Its end went into the ground.";
+    }
+}
+
 TEST(Corrections, FastBodiesDoNotPassThroughThinOrTriangleGround) {
     {
         World world;

@@ -112,6 +112,10 @@ protected:
     /// @}
 
 private:
+    /// How far the turn of the shape against the mesh in this step moves any of its points at most, or -1
+    /// until it is measured.
+    static float s_turnReach;
+
     bool mayMeetCurrentTriangle(const Point& point1, const Direction& normal, float distance, bool isOnFace,
                                 float s, float t) const;
     void forgetDistancesAfterJump();

@@ -14,6 +14,7 @@ float RBCustomTriangleMeshCollisionDetector::s_maximumMovement = 0;
 float RBCustomTriangleMeshCollisionDetector::s_timeStep = 0;
 Vector RBCustomTriangleMeshCollisionDetector::s_objectShift;
 Vector RBCustomTriangleMeshCollisionDetector::s_objectTurn;
+float RBCustomTriangleMeshCollisionDetector::s_turnReach = 0;
 
 RBCustomTriangleMeshCollisionDetector::RBCustomTriangleMeshCollisionDetector() {
     announce();
@@ -62,6 +63,7 @@ void RBCustomTriangleMeshCollisionDetector::onInteract(float dt) {
     }
 
     measureTravel(*getRigidBody1(), *getRigidBody2(), dt);
+    s_turnReach = -1; // Measured when a triangle first asks for it.
     const AABB box = getSweptBox(dt);
     s_maximumMovement = getCollisionEpsilon();
     const auto addMovement = [dt](const RigidBody& body, float leverArm) {
@@ -148,7 +150,8 @@ void RBCustomTriangleMeshCollisionDetector::reportClosestPoint(const Point& poin
 // none. Each triangle is convex: an axis along which the triangle and the shape, swept through its travel,
 // lie at least the tolerance apart keeps them apart all through the step. Besides the axis of the closing
 // margin, those that most often part a swept shape from a flat triangle are the triangle's normal, and
-// those across the travel and an edge, which part a shape from a crest that it passes over.
+// those across the travel and an edge, which part a shape from a crest that it passes over. The shape's
+// reach along an axis grows by as much as its turn in the step can carry any of its points.
 //
 // A contact on the face, or on a flat edge or vertex, takes the face's normal, and stands for the plane
 // that the triangle shares with its flat neighbours, which may give no contact of their own: a shape that
@@ -161,6 +164,14 @@ bool RBCustomTriangleMeshCollisionDetector::mayMeetCurrentTriangle(const Point& 
     const float tolerance = getCollisionEpsilon();
     if (!(distance >= tolerance && distance <= s_maximumMovement))
         return true;
+    // A turn by an angle moves a point by no more than the angle times its distance from the axis, and an
+    // axis through the shape's origin lies no farther from any point than the corner of its bounds.
+    if (s_turnReach < 0) {
+        AABB own;
+        getRBElement2()->computeBounds(own, Frame());
+        s_turnReach =
+            s_objectTurn.getLength() * (Vector(own.getOrigin()).getLength() + own.getExtent().getLength());
+    }
     const RBTriangle& rbTriangle = m_triangles.getCurrentTriangle()->getRBTriangle();
     const Triangle& triangle = rbTriangle.getTriangle();
     const Frame& shape = s_objectInTriangleFrame;
@@ -172,8 +183,8 @@ bool RBCustomTriangleMeshCollisionDetector::mayMeetCurrentTriangle(const Point& 
         const float centre = axis.dot(Vector(shape.getOrigin()));
         const float shift = axis.dot(travel);
         const Vector inShape = shape.transformToLocal(axis);
-        const float ahead = centre + getReachAlong(inShape) + std::max(shift, 0.f);
-        const float behind = centre - getReachAlong(-inShape) + std::min(shift, 0.f);
+        const float ahead = centre + getReachAlong(inShape) + std::max(shift, 0.f) + s_turnReach;
+        const float behind = centre - getReachAlong(-inShape) + std::min(shift, 0.f) - s_turnReach;
         return std::max(behind - std::max({first, second, third}), std::min({first, second, third}) - ahead);
     };
     const auto parts = [&](const Vector& axis) {
