@@ -5,6 +5,7 @@
 #include "support/grounds.h"
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <numbers>
 #include <vector>
@@ -282,6 +283,142 @@ TEST(Corrections, ShapesThatPassEachOtherAreNotTouched) {
             EXPECT_EQ(resting->getAngularVelocity(), Vector());
             EXPECT_EQ(passing->getVelocity(), Vector(speed, 0, 0));
         }
+    }
+}
+
+// A mesh shaped as a cube of side 1 around its origin.
+RigidBody* addMeshCube(World& world, float mass) {
+    std::vector<Point> corners;
+    for (int i = 0; i < 8; ++i)
+        corners.emplace_back(i & 1 ? 0.5f : -0.5f, i & 2 ? 0.5f : -0.5f, i & 4 ? 0.5f : -0.5f);
+    std::vector<int> indices;
+    for (const auto& [a, b, c, d] :
+         {std::array{0, 4, 6, 2}, {1, 3, 7, 5}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 2, 3, 1}, {4, 5, 7, 6}})
+        indices.insert(indices.end(), {a, b, c, a, c, d});
+    auto* mesh = world.add<RBTriangleMeshGeometry>();
+    mesh->loadGeometry(corners.data(), 8, indices.data(), 12);
+    return world.addShape<RBTriangleMeshElement>(Point(), mesh, mass,
+                                                 World::boxInertia({0.5f, 0.5f, 0.5f}, 1));
+}
+
+// Shapes that pass 0.1 clear over a ridge of triangles, or of a free cube made of them, keep their speed.
+TEST(Corrections, ShapesThatPassTrianglesAreNotTouched) {
+    using Make = std::function<RigidBody*(World&, const Point&)>;
+    const Make shapes[] = {
+        [](World& world, const Point& at) { return world.addSphere(at, 0.5f); },
+        [](World& world, const Point& at) {
+            return world.addCapsule(at, {0, 0, 0.5f}, 0.5f);
+        },
+        [](World& world, const Point& at) {
+            return world.addBox(at, {0.5f, 0.5f, 0.5f});
+        },
+        [](World& world, const Point& at) {
+            return addPolyhedron(world, at, {0.5f, 0.5f, 0.5f});
+        },
+    };
+    const auto ridge = [](float x, float) { return std::max(0.0f, 1 - std::abs(x)); };
+    struct Ground {
+        const char* name;
+        std::function<RigidBody*(World&)> add;
+        float top;
+    };
+    const Ground grounds[] = {
+        {"ridge of a height field",
+         [&](World& world) { return addTerrain(world, ElementId::HeightField, 80, 80, ridge); }, 1},
+        {"ridge of a mesh",
+         [&](World& world) { return addTerrain(world, ElementId::TriangleMesh, 80, 80, ridge); }, 1},
+        {"ridge of a custom mesh",
+         [&](World& world) { return addTerrain(world, ElementId::CustomTriangleMesh, 80, 80, ridge); }, 1},
+        {"free cube", [](World& world) { return addMeshCube(world, 1); }, 0.5f},
+    };
+    for (const float speed : {60.0f, 1000.0f}) {
+        for (const Ground& ground : grounds) {
+            for (std::size_t shape = 0; shape < std::size(shapes); ++shape) {
+                SCOPED_TRACE(testing::Message()
+                             << "speed " << speed << ", " << ground.name << ", shape " << shape);
+                World world;
+                world.engine.setGravity(0);
+                RigidBody* passed = ground.add(world);
+                RigidBody* passing = shapes[shape](world, {-3 - speed / 30, ground.top + 0.6f, 0.3f});
+                passing->setVelocity(speed, 0, 0, false);
+                world.step(8);
+
+                EXPECT_GT(passing->getOrigin().getX(), 1) << "It has gone by.";
+                EXPECT_EQ(passing->getVelocity(), Vector(speed, 0, 0));
+                EXPECT_EQ(passing->getAngularVelocity(), Vector());
+                EXPECT_EQ(passed->getVelocity(), Vector());
+            }
+        }
+    }
+}
+
+// A shape that comes down fast as it slides leaves the triangle under it before it lands, on the ones beside
+// it in the same plane, which the first stands for. It lands on the surface as on a floor.
+TEST(Corrections, ShapesThatSlideOffATriangleAsTheyLandAreHeldByItsPlane) {
+    const struct {
+        const char* name;
+        std::function<RigidBody*(World&, const Point&)> add;
+        float below;
+    } shapes[] = {
+        {"sphere", [](World& world, const Point& at) { return world.addSphere(at, 0.25f); }, 0.25f},
+        {"box",
+         [](World& world, const Point& at) {
+             return world.addBox(at, {0.5f, 0.25f, 0.5f});
+         },
+         0.25f},
+        {"plank",
+         [](World& world, const Point& at) {
+             return world.addBox(at, {2, 0.05f, 0.5f});
+         },
+         0.05f},
+    };
+    const Vector velocity(30, -100, 10);
+    for (const ElementId kind : {ElementId::HeightField, ElementId::TriangleMesh}) {
+        for (const auto& shape : shapes) {
+            for (int place = 0; place < 10; ++place) {
+                const float offset = 0.05f * static_cast<float>(place);
+                SCOPED_TRACE(testing::Message()
+                             << static_cast<int>(kind) << ", " << shape.name << ", " << offset);
+                World world;
+                addTerrain(world, kind, 80, 40);
+                // From 3 to 4 steps above the ground, so that it lands at any time within a step.
+                const Point landing(offset, shape.below + 0.01f, 0.7f * offset);
+                const float steps = 3 + 0.1f * static_cast<float>(place);
+                RigidBody* body = shape.add(world, landing - velocity * (steps * World::dt));
+                body->setVelocity(velocity.getX(), velocity.getY(), velocity.getZ(), false);
+                float lowest = maxFloat;
+                for (int step = 0; step < 30; ++step) {
+                    world.step();
+                    lowest = std::min(lowest, body->getOrigin().getY());
+                }
+                EXPECT_GT(lowest, shape.below - 0.01f);
+            }
+        }
+    }
+}
+
+// A plank spinning end over end just above gently rolling ground, with a low ridge, dips its ends into it
+// within a step although its centre does not move toward it: the ground still holds it.
+TEST(Corrections, ShapesThatTurnTowardTrianglesAreHeld) {
+    const auto rolling = [](float x, float z) {
+        return 0.06f * std::sin(1.3f * x) * std::cos(0.9f * z) +
+               0.3f * std::max(0.0f, 0.2f - std::abs(x - 0.7f));
+    };
+    for (const ElementId kind : {ElementId::HeightField, ElementId::TriangleMesh}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        World world;
+        addTerrain(world, kind, 20, 40, rolling);
+        const Vector halfExtents(2, 0.05f, 0.5f);
+        RigidBody* plank = world.addBox({0, 0.15f, 0}, halfExtents);
+        plank->setVelocity(0, -2, 0, false);
+        plank->setAngularVelocity(0, 0, 40, false);
+        float lowest = maxFloat;
+        for (int step = 0; step < 10; ++step) {
+            world.step();
+            const Vector up = plank->getFrame().transformToLocal(Vector(0, 1, 0)).abs();
+            lowest = std::min(lowest, plank->getOrigin().getY() - up.dot(halfExtents));
+        }
+        EXPECT_GT(lowest, -0.3f) << "Its end went into the ground.";
     }
 }
 

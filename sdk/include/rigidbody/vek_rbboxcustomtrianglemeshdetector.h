@@ -22,6 +22,8 @@ public:
     void onInteract(float dt) override;
 
 protected:
+    float getReachAlong(const Vector& axis) const override;
+
     /// The first axis found to separate a box from a triangle in the box's frame, or else that of the least
     /// penetration. 1 to 3 are the box's axes, 4 is the triangle's normal, and 5 + 3k + i is the box's axis i
     /// crossed with the edge from vertex k + 1 to vertex k + 2. The number is negated if the triangle lies on

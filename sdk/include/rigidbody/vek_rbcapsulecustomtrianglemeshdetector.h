@@ -18,6 +18,9 @@ public:
     void onInsert() override;
     void onInteract(float dt) override;
 
+protected:
+    float getReachAlong(const Vector& axis) const override;
+
 private:
     void testTriangle(const RBTriangle& triangle, const LineSegment& axis, float radius);
     bool reportFootprint(const RBTriangle& triangle, const LineSegment& axis, const Point& nearest,

@@ -25,6 +25,9 @@ public:
     void onInsert() override;
     void onInteract(float dt) override;
 
+protected:
+    float getReachAlong(const Vector& axis) const override;
+
 private:
     void detect(const RBConvexPolyhedronGeometry& polyhedron);
     void testTriangle(const RBConvexPolyhedronGeometry& polyhedron, const RBClippedTriangle& clipped);

@@ -75,6 +75,10 @@ protected:
 
     RBTriangleContactManager* getTriangleContactManager() { return &m_triangles; }
 
+    /// How far the shape reaches from its origin along a unit axis, both in the shape's frame. A detector
+    /// that does not know gives no bound, and every triangle within the margin then has a contact.
+    virtual float getReachAlong(const Vector& /*axis*/) const { return maxFloat; }
+
     /// How many contacts with nearly the same normal the pair keeps.
     void setMaximumContactCount(unsigned count) {
         m_triangles.getContactManager()->setMaximumContactCount(count);
@@ -108,6 +112,12 @@ protected:
     /// @}
 
 private:
+    /// How far the turn of the shape against the mesh in this step moves any of its points at most, or -1
+    /// until it is measured.
+    static float s_turnReach;
+
+    bool mayMeetCurrentTriangle(const Point& point1, const Direction& normal, float distance, bool isOnFace,
+                                float s, float t) const;
     void forgetDistancesAfterJump();
     AABB getSweptBox(float dt) const;
     static void measureTravel(const RigidBody& mesh, const RigidBody& shape, float dt);

@@ -18,6 +18,7 @@ protected:
     void handleSphere(const Frame& fieldFrame, const Point& centre, float radius, float dt);
 
 private:
+    bool passesOver(const Frame& fieldFrame, const Point& centre, float radius, float dt) const;
     void handleClosestPoint(const Frame& fieldFrame, const Point& closest, const Point& centre, float radius,
                             float dt);
 };

@@ -13,6 +13,9 @@ public:
 
     void onInsert() override;
     void onInteract(float dt) override;
+
+protected:
+    float getReachAlong(const Vector& axis) const override;
 };
 
 } // namespace vek

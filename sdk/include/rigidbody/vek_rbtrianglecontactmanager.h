@@ -70,6 +70,10 @@ public:
     void reportClosestFeature(const Point& point, float distance);
     /// @}
 
+    /// Reports the distance of the current triangle from a shape that does not meet it in this step. Having
+    /// no contact, it takes none from its neighbours' edges and vertices.
+    void reportPassedDistance(float distance);
+
     /// Reports a contact on the feature reported last, in world space. `point2`, `body` and `material` are
     /// the shape's. On a triangle whose source knows its neighbours (`RBTriangle::getFlatFeatures`), a
     /// contact whose `normal` is not the triangle's takes the triangle's normal, on the side that `normal`

@@ -122,6 +122,25 @@ TEST(HeightFieldDetectors, ReachAheadOfAFallingBodyAndReportTheWholeGap) {
     }
 }
 
+// A sphere or a capsule that passes 0.1 clear over the crest keeps its speed.
+TEST(HeightFieldDetectors, LetRoundShapesPassOverACrest) {
+    for (const float speed : {60.0f, 1000.0f}) {
+        for (const bool capsule : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "speed " << speed << (capsule ? ", capsule" : ", sphere"));
+            FieldWorld world([](float x, float) { return std::max(0.0f, 2 - std::abs(x)); });
+            world.engine.setGravity(0);
+            const Point start(-1.5f - speed / 30, 2.6f, 0.3f);
+            RigidBody* passing =
+                capsule ? world.addCapsule(start, {0, 0, 0.5f}, 0.5f) : world.addSphere(start, 0.5f);
+            passing->setVelocity(speed, 0, 0, false);
+            world.step(8);
+
+            EXPECT_GT(passing->getOrigin().getX(), 2) << "It has gone by.";
+            EXPECT_EQ(passing->getVelocity(), Vector(speed, 0, 0));
+        }
+    }
+}
+
 TEST(HeightFieldDetectors, TestOnlyTheCornersOverTheGrid) {
     const std::pair<Point, unsigned> cases[] = {{{3.5f, 0.4f, 5.5f}, 4},
                                                 {{4, 0.4f, 0}, 2},

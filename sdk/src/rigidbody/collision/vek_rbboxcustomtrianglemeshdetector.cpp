@@ -290,6 +290,10 @@ void RBBoxCustomTriangleMeshDetector::testTriangle(const RBTriangle& triangle, f
     }
 }
 
+float RBBoxCustomTriangleMeshDetector::getReachAlong(const Vector& axis) const {
+    return axis.abs().dot(Vector(getGeometry2<RBBoxGeometry>().getCorner()));
+}
+
 int RBBoxCustomTriangleMeshDetector::findSeparatingAxis(const RBTriangle& triangle,
                                                         const Vector& halfExtents) {
     const Triangle& shape = triangle.getTriangle();

@@ -29,6 +29,11 @@ void RBCapsuleCustomTriangleMeshDetector::onInteract(float dt) {
     centreContacts(s_triangleFrame.transformToParent(axis));
 }
 
+float RBCapsuleCustomTriangleMeshDetector::getReachAlong(const Vector& axis) const {
+    const auto& capsule = getGeometry2<RBCapsuleGeometry>();
+    return std::abs(axis.dot(capsule.getExtent())) + capsule.getRadius();
+}
+
 /// The triangle and the axis are in the mesh's frame.
 void RBCapsuleCustomTriangleMeshDetector::testTriangle(const RBTriangle& rbTriangle, const LineSegment& axis,
                                                        float radius) {

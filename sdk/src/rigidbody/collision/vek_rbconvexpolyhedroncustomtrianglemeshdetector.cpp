@@ -69,6 +69,11 @@ void RBConvexPolyhedronCustomTriangleMeshDetector::onInteract(float dt) {
     finish();
 }
 
+float RBConvexPolyhedronCustomTriangleMeshDetector::getReachAlong(const Vector& axis) const {
+    const auto& polyhedron = getGeometry2<Polyhedron>();
+    return axis.dot(Vector(Point(polyhedron.support(axis, m_cachedSupport.get(polyhedron)))));
+}
+
 void RBConvexPolyhedronCustomTriangleMeshDetector::detect(const Polyhedron& polyhedron) {
     if (polyhedron.isEmpty())
         return;

@@ -88,6 +88,7 @@ void RBHeightFieldRoundDetector::handleSphere(const Frame& fieldFrame, const Poi
 
     const CellRange columns(field.getXResolution(), field.getXSize(), centre.getX(), radius);
     const CellRange rows(field.getZResolution(), field.getZSize(), centre.getZ(), radius);
+    const bool mayMeet = !passesOver(fieldFrame, centre, radius, dt);
     for (int j = rows.first; j <= rows.last; ++j) {
         const float* row = field.getHeightFieldData() + static_cast<unsigned>(j) * field.getXResolution();
         const float* nextRow = row + field.getXResolution();
@@ -96,9 +97,40 @@ void RBHeightFieldRoundDetector::handleSphere(const Frame& fieldFrame, const Poi
                             row[i + 1],          nextRow[i],       nextRow[i + 1]};
             Point points[2];
             for (const Point& closest : std::span(points, cell.closestPoints(centre, points)))
-                handleClosestPoint(fieldFrame, closest, centre, radius, dt);
+                handleClosestPoint(fieldFrame, closest, centre, radius, mayMeet ? dt : 0); // No margin.
         }
     }
+}
+
+// The surface of a cell lies no higher than its highest corner, so a sphere that stays higher than every
+// corner of the cells under its path, by the tolerance, meets none of them in this step.
+bool RBHeightFieldRoundDetector::passesOver(const Frame& fieldFrame, const Point& centre, float radius,
+                                            float dt) const {
+    const auto& field = getGeometry2<RBHeightFieldGeometry>();
+    const Vector velocity = getRigidBody1()->getGlobalPointVelocity(fieldFrame.transformToParent(centre)) -
+                            getRigidBody2()->getVelocity();
+    const Point end = centre + fieldFrame.transformToLocal(velocity * dt);
+    const float lowest = std::min(centre.getY(), end.getY()) - radius - getCollisionEpsilon();
+    const auto across = [&](int axis, unsigned resolution, float size) {
+        const float middle = 0.5f * (centre[axis] + end[axis]);
+        return CellRange(resolution, size, middle, 0.5f * std::abs(end[axis] - centre[axis]) + radius);
+    };
+    const CellRange columns = across(0, field.getXResolution(), field.getXSize());
+    const CellRange rows = across(2, field.getZResolution(), field.getZSize());
+    // A path over more corners than this keeps its margin, which costs less than reading them all.
+    constexpr float longestScan = 4096;
+    if (static_cast<float>(columns.last - columns.first + 2) *
+            static_cast<float>(rows.last - rows.first + 2) >
+        longestScan)
+        return false;
+    for (int j = rows.first; j <= rows.last + 1; ++j) {
+        const float* row = field.getHeightFieldData() + static_cast<unsigned>(j) * field.getXResolution();
+        for (int i = columns.first; i <= columns.last + 1; ++i) {
+            if (!(row[i] < lowest))
+                return false;
+        }
+    }
+    return true;
 }
 
 void RBHeightFieldRoundDetector::handleClosestPoint(const Frame& fieldFrame, const Point& closest,

@@ -34,4 +34,8 @@ void RBSphereCustomTriangleMeshDetector::onInteract(float dt) {
     centreContacts(LineSegment(centre, centre));
 }
 
+float RBSphereCustomTriangleMeshDetector::getReachAlong(const Vector&) const {
+    return getGeometry2<RBSphereGeometry>().getRadius();
+}
+
 } // namespace vek

@@ -187,6 +187,10 @@ void RBTriangleContactManager::reportClosestFeature(Feature feature, int number,
             voidedVertices.append(triangle.getVertex(i));
     }
 
+    reportPassedDistance(distance);
+}
+
+void RBTriangleContactManager::reportPassedDistance(float distance) {
     TriangleDistance& record = *m_triangleManager.getData(static_cast<unsigned>(s_currentTriangle));
     if (record.distance == 0 || distance < record.distance + record.movement)
         record = {distance, s_maximumMovement};
