@@ -145,6 +145,55 @@ TEST(Corrections, LightLinksHoldAHeavyOne) {
     }
 }
 
+// A box of 100 kg set on one, two or three stacked boxes of 1 kg, with the default damping and sleep, under
+// each friction model, made from the bottom up and from the top down, and solved with the rows in their order
+// and turned round. The heavy box may sag a little into the light ones, but does not squeeze them out.
+TEST(Corrections, AHeavyBoxStandsOnLightOnes) {
+    const auto stand = [](int lights, bool downward, bool reversed, HarvaneSolver::FrictionModel model) {
+        Listener<RBSolveConstraintsEvent> turnRound([](RBSolveConstraintsEvent& event) {
+            Array<RBConstraint*>& rows = *event.getConstraints();
+            std::reverse(rows.begin(), rows.end());
+        });
+        World world;
+        world.setDamping(0.1f);
+        world.allowSleep();
+        world.solver->setFrictionModel(model);
+        if (reversed)
+            world.module->setConstraintEventHandler(&turnRound);
+        world.addFloor();
+        std::vector<RigidBody*> boxes(lights + 1);
+        for (int made = 0; made <= lights; ++made) {
+            const int level = downward ? lights - made : made;
+            const float mass = level == lights ? 100.0f : 1.0f;
+            boxes[level] =
+                world.addBox({0.3f, 0.5f + static_cast<float>(level), 0.2f}, {0.5f, 0.5f, 0.5f}, mass);
+        }
+        const float top = boxes[lights]->getOrigin().getY();
+        for (int step = 0; step < 1800; ++step) {
+            world.step();
+            ASSERT_GT(boxes[lights]->getOrigin().getY(), top - 0.1f) << "step " << step;
+            for (const RigidBody* box : boxes) {
+                const Point at = box->getOrigin();
+                ASSERT_LT(std::hypot(at.getX() - 0.3f, at.getZ() - 0.2f), 0.05f) << "step " << step;
+            }
+        }
+    };
+    using enum HarvaneSolver::FrictionModel;
+    for (const auto model : {Fast, OneDirection, TwoDirections}) {
+        for (const int lights : {1, 2, 3}) {
+            for (const bool downward : {false, true}) {
+                for (const bool reversed : {false, true}) {
+                    SCOPED_TRACE(testing::Message()
+                                 << "friction " << static_cast<unsigned>(model) << ", " << lights
+                                 << " light, made " << (downward ? "downward" : "upward")
+                                 << (reversed ? ", rows turned round" : ""));
+                    stand(lights, downward, reversed, model);
+                }
+            }
+        }
+    }
+}
+
 // A small bob far from its joint is far easier to turn than to push, which binds the joint's rows together.
 TEST(Corrections, APendulumOnABallJointKeepsItsSwingAndPeriod) {
     constexpr float start = 0.2f;

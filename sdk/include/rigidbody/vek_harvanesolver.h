@@ -22,8 +22,9 @@ class HarvaneSystem;
 /// leave. The last quarter relax the velocities to what the rows ask for without correcting their errors, so
 /// that a correction moves the bodies but leaves them no speed: bodies pushed out of an overlap, or back onto
 /// a joint, end the step as if it had not been needed. With fewer than four sweeps none relaxes, and the
-/// bodies keep the speed of their corrections. There is no gyroscopic term. Sleeping bodies lend their mass
-/// to a row but stand still.
+/// bodies keep the speed of their corrections. Where a body touches one at least 20 times as heavy, each
+/// sweep of the rows of their group is made again: in all once for every 10 in the largest such ratio, and
+/// at most 16 times. There is no gyroscopic term. Sleeping bodies lend their mass to a row but stand still.
 ///
 /// A contact whose bodies are still apart lets them close the gap within the step, and no further. Those that
 /// meet within the step, or touch already, and approach faster than the module's rest velocity, part at the

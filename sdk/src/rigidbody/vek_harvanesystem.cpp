@@ -41,6 +41,17 @@ constexpr float manifoldSpread = 0.1f;
 /// The cosine of the angle within which the normals of a manifold count as one.
 constexpr float flatManifold = 0.9998f;
 
+/// A row's impulse changes the velocities of its bodies in inverse proportion to their masses, so in each
+/// sweep a light body pressed between a far heavier one and the ground passes on to the heavy one only about
+/// the ratio of their masses of the push that it lacks: with 20 sweeps a box of 100 kg sinks into one of 1 kg
+/// under it and squeezes it out. A group in which a body touches one at least `pressedRatio` times as heavy
+/// is swept again after every sweep, once for each `pressingRatio` in the largest such ratio beyond the
+/// first, and at most `maximumExtraSweeps` times. All of its rows are, since the bodies under the light one
+/// pass the push on to the ground as slowly, and a group swept only in part would not come to rest.
+constexpr float pressingRatio = 10;
+constexpr float pressedRatio = 2 * pressingRatio;
+constexpr unsigned maximumExtraSweeps = 15;
+
 /// How many steps the surface of a turning body that the solver does not move is taken on by fast friction.
 constexpr float surfaceLag = 1.5f;
 
@@ -122,6 +133,7 @@ void HarvaneSystem::setUp(const Set<RigidBody*>& bodies, const Array<RBConstrain
     m_rows.reserve(constraints.getCount());
     m_pushingContacts.clearFor(constraints.getCount());
     m_groups.clear();
+    m_isAnyBodyPressed = false;
 
     for (unsigned index = 0; index < bodies.getCount(); ++index) {
         prefetchAhead<RigidBody>(bodies, index);
@@ -166,6 +178,10 @@ void HarvaneSystem::setUp(const Set<RigidBody*>& bodies, const Array<RBConstrain
             lastRecords[1] = body2->isDynamic() ? second : first;
             lastBodies[0] = body1;
             lastBodies[1] = body2;
+            // The constraints of a pair follow each other: the first, if it is a contact between two bodies
+            // that the solver moves, weighs for them all.
+            if (isContact && lastRecords[0] != lastRecords[1])
+                weighContact(first, second);
         }
         if (constraint.getMinimumMagnitude() < 0)
             m_rowsThatPull.append() = {index, {lastRecords[0], lastRecords[1]}};
@@ -181,6 +197,24 @@ void HarvaneSystem::setUp(const Set<RigidBody*>& bodies, const Array<RBConstrain
     m_rows.clear();
 }
 
+inline void HarvaneSystem::weighContact(unsigned body1, unsigned body2) {
+    // Only the lighter of the two can be pressed by the other.
+    BodyRecord& first = m_bodies[body1];
+    BodyRecord& second = m_bodies[body2];
+    if (first.inverseMass > second.inverseMass)
+        weigh(first, second);
+    else if (second.inverseMass > first.inverseMass)
+        weigh(second, first);
+}
+
+inline void HarvaneSystem::weigh(BodyRecord& lighter, const BodyRecord& heavier) {
+    // A body that the solver moves has a mass, but it may be too large to have an inverse.
+    if (!(heavier.inverseMass > 0))
+        return;
+    lighter.heaviestContact = std::max(lighter.heaviestContact, lighter.inverseMass / heavier.inverseMass);
+    m_isAnyBodyPressed |= lighter.heaviestContact >= pressedRatio;
+}
+
 inline unsigned HarvaneSystem::insertBody(RigidBody* body) {
     return isInSolve(body->getSolverData()) ? markedIndex(body->getSolverData()) : addBodyRecord(body);
 }
@@ -194,6 +228,7 @@ unsigned HarvaneSystem::addBodyRecord(RigidBody* body) {
     record.frame = body->getFrame();
     record.startVelocity = velocityOf(*body);
     record.acceleration = {toFloat4(body->getAcceleration()), toFloat4(body->getAngularAcceleration())};
+    record.heaviestContact = 0;
     if (body->isDynamic()) {
         record.state = body->isActive() ? State::Active : State::Asleep;
         record.inverseMass = body->getInverseMass();
@@ -218,6 +253,7 @@ void HarvaneSystem::setUpGroup(unsigned group, const Array<RBConstraint*>& const
             m_subSteps.append() = {record.acceleration * subStep, record.startVelocity.angular, body};
 
     m_schedule.clearRows();
+    m_extraSweeps = 0;
     const std::span<const unsigned> rows = m_groups.getRows(group);
     for (std::size_t index = 0; index < rows.size(); ++index) {
         // A row reads its bodies' marks. Its constraint is fetched twice as far ahead, so that the body
@@ -430,6 +466,8 @@ void HarvaneSystem::insertContact(RowRecord& record, bool wasStruck) {
     const float share = wasStruck ? 0 : warmStart;
     m_schedule.addRow(record.slot, startRow(record, atPoint(-normal, record.leverArms[0]),
                                             atPoint(normal, record.leverArms[1]), targetSpeed, share));
+    if (m_isAnyBodyPressed) [[unlikely]]
+        weighGroup(record);
 
     // Friction rows are given a copy of the record, which may move as they are added.
     if (m_settings.frictionModel == FrictionModel::OneDirection) {
@@ -496,6 +534,15 @@ void HarvaneSystem::insertFrictionRow(const RowRecord& contact, Float4 tangent) 
     m_schedule.addFrictionRow(slot, row, {contact.slot, contact.staticFriction, contact.dynamicFriction});
 }
 
+void HarvaneSystem::weighGroup(const RowRecord& contact) {
+    const float ratio =
+        std::max(m_bodies[contact.bodies[0]].heaviestContact, m_bodies[contact.bodies[1]].heaviestContact);
+    if (ratio < pressedRatio)
+        return;
+    const float sweeps = std::min(ratio / pressingRatio, static_cast<float>(maximumExtraSweeps + 1));
+    m_extraSweeps = std::max(m_extraSweeps, static_cast<unsigned>(sweeps) - 1);
+}
+
 // Iteration
 
 // The sweeps that move the bodies correct their errors too; those that follow relax the velocities to what
@@ -509,7 +556,7 @@ void HarvaneSystem::solveGroup(unsigned group) {
     for (unsigned sweep = 0; sweep < movingSweeps; ++sweep) {
         if (sweep > 0 || movingSweeps == 1)
             accelerate();
-        m_schedule.sweep(m_settings.tolerance, m_settings.restSpeed);
+        sweepRows(m_settings.tolerance);
     }
     limitSpins();
     integrate();
@@ -519,8 +566,13 @@ void HarvaneSystem::solveGroup(unsigned group) {
     // Within the tolerance of their targets rows would keep the noise of the corrections.
     m_schedule.relax();
     for (unsigned sweep = 0; sweep < m_settings.relaxingSweepCount; ++sweep)
-        m_schedule.sweep(0, m_settings.restSpeed);
+        sweepRows(0);
     limitSpins();
+}
+
+inline void HarvaneSystem::sweepRows(float tolerance) {
+    for (unsigned repeat = 0; repeat <= m_extraSweeps; ++repeat)
+        m_schedule.sweep(tolerance, m_settings.restSpeed);
 }
 
 inline void HarvaneSystem::limitSpin(Float4& spin, Float4 startSpin, unsigned body, float allowance) const {

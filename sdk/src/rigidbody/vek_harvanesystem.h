@@ -56,6 +56,8 @@ private:
         Twist startVelocity;
         Twist acceleration;
         Frame frame;
+        /// How many times its own mass the heaviest moving body that it touches has, or 0.
+        float heaviestContact;
 
         void makeStatic();
         Float4 leverArmTo(Float4 point) const { return point - toFloat4(frame.getOrigin()); }
@@ -140,7 +142,15 @@ private:
                               TargetSpeeds targetSpeed, float warmStart) const;
     bool wasStruck(const RBConstraint& contact) const;
 
+    /// Lets a contact between two bodies that the solver moves tell the lighter how much heavier the other
+    /// is.
+    void weighContact(unsigned body1, unsigned body2);
+    void weigh(BodyRecord& lighter, const BodyRecord& heavier);
+    /// Lets a contact of a body that touches a much heavier one raise the group's extra sweeps.
+    [[gnu::noinline]] void weighGroup(const RowRecord& contact);
     void solveGroup(unsigned group);
+    /// Sweeps every row once, then as often again as the weights of the group's bodies ask.
+    void sweepRows(float tolerance);
     /// Into how many shares the accelerations of a step are cut: one before each sweep that moves the bodies
     /// but the first.
     unsigned accelerationShares() const {
@@ -190,6 +200,9 @@ private:
     void reportFastFriction(RBContactConstraint& contact, bool hasForgottenBodies) const;
 
     Settings m_settings{};
+    /// How many more times than once each sweep of the current group is made.
+    unsigned m_extraSweeps = 0;
+    bool m_isAnyBodyPressed = false;   ///< Some body of the solve touches one far heavier.
     bool m_frictionUnreported = false; ///< The set-up owes the constraints their fast friction.
     RecordPool<BodyRecord> m_bodies{solverBodyTag};
     RecordPool<RowRecord> m_rows{solverRowTag};
